@@ -1,0 +1,43 @@
+# Brinemark: `make play` builds and starts the game, `make test` builds and runs every test.
+# Both first install the Debian packages the build needs (apt-get, as root or through sudo).
+
+BUILD ?= build
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
+PACKAGES := build-essential cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev \
+            libsdl2-dev console-setup-linux libpng-dev xvfb xdotool x11-apps desktop-file-utils appstream
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all deps configure build test play sanitize clean bench
+
+all: build
+
+deps:
+	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y $$missing; \
+	fi
+
+configure: deps
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G "$(GENERATOR)"
+
+build: configure
+	cmake --build $(BUILD)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure
+
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	@[ -f build-asan/CMakeCache.txt ] || cmake -S . -B build-asan -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DBRINEMARK_SANITIZE=ON
+	cmake --build build-asan
+	ctest --test-dir build-asan --output-on-failure
+
+play: build
+	./$(BUILD)/brinemark
+
+bench: build
+	./$(BUILD)/bench/brinemark_bench
+
+clean:
+	rm -rf $(BUILD) build-asan

@@ -1,0 +1,8 @@
+// Stand-in until this screen is built: hands straight back to the chart.
+#include "game/phases.h"
+
+namespace bm {
+
+Phase runBoardingRound(Game&) { return Phase::EncounterReturn; }
+
+}  // namespace bm

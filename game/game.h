@@ -1,0 +1,73 @@
+// The game as one loop over phases. A phase does one screen or one turn and names the phase that
+// follows; runGame is the only loop, so the call depth never grows with play.
+//
+// A rule that hands over from deep inside a routine (the ship lost in mid-exchange, the enemy
+// surrendering inside a broadside, an overload found by the panel redraw) throws Handover; only
+// runGame catches it, abandoning the routines that led there.
+#pragma once
+
+#include <cstdint>
+
+#include "game/game_state.h"
+#include "platform/machine.h"
+
+namespace bm {
+
+enum class Phase : uint8_t {
+    Startup,              // start-up, loading and introduction, once
+    ResumeSailing,        // the ship icon is drawn on the chart, then the next turn
+    SailingTurn,          // one turn of the sailing loop
+    EncounterReturn,      // an encounter ended on the chart: redraw the chart, draw the icon
+    Harbour,              // the harbour entry manoeuvre
+    PortServices,         // prices, Copenhagen's prizes, then the trade menu
+    PortMenu,             // the trade menu, shown again after every choice
+    ShipEncounter,        // the encounter roll: fog or a ship
+    SightShip,            // a ship of Game::sightType is sighted
+    AttackOrFlee,         // the question for the engaged ship
+    CannonBattle,         // the battle screen and its aiming loop
+    BoardingRound,        // one round of boarding
+    Surrender,            // the enemy strikes its flag
+    SinkEnemy,            // the enemy is shot to pieces
+    SunkEnding,           // a beaten enemy goes down (after a sinking, or when sunk after surrender)
+    EndEncounter,         // back to the chart after a win
+    ShipLost,             // the ship or crew is lost
+    Overload,             // a load limit was passed (Game::overloadKind)
+    TimeUp,               // the moves of the rank step ran out
+    Victory,              // promoted to admiral
+    LostInHarbour,        // the harbour mouth was missed
+    SinkingTones,         // the end of every lost game
+    ClosingSequence,      // closing sounds, the record, the end
+    Exit,
+};
+
+// Thrown by a rule that ends the routines leading to it; caught only by runGame. Derives from
+// nothing, so no general catch can swallow it.
+struct Handover {
+    Phase next;
+};
+
+enum class OverloadKind : uint8_t { Money, Men, Cannon, Grain };
+
+struct Game {
+    explicit Game(Machine& machine) : m(machine) {}
+
+    Machine& m;
+    GameState s;
+
+    // Hand-over values between phases.
+    int16_t sightType = 0;  // the ship type that SightShip announces
+    OverloadKind overloadKind = OverloadKind::Money;
+
+    // For the test that the call depth stays bounded: the stack address at runGame and the
+    // deepest one seen by the waiting routines.
+    const char* stackBase = nullptr;
+    size_t deepestStack = 0;
+    void noteStackDepth();
+};
+
+// Runs the phases from `first` until Exit.
+void runGame(Game& game, Phase first = Phase::Startup);
+// The phase function of each phase.
+[[nodiscard]] Phase runPhase(Phase phase, Game& game);
+
+}  // namespace bm

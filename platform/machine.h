@@ -1,0 +1,122 @@
+// The emulated PC as the game sees it: every service under its own name. Each operation first
+// serves the pending key traps (F1 help, F2 sound), so that a trap is served within one step of
+// the game wherever it is, then does its work on the display, sound, keyboard, files or clock.
+//
+// The game talks only to this class, never to the host.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+#include "platform/display.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/numbers.h"
+#include "platform/random.h"
+#include "platform/sound.h"
+
+namespace bm {
+
+// One step of pause(n): 1/6000 s, so that a harbour step of 4500 lasts three quarters of a second.
+inline constexpr int64_t kPauseStepsPerSecond = 6000;
+constexpr Nanos pauseNanos(int64_t steps) { return steps * 1000000000LL / kPauseStepsPerSecond; }
+
+class Machine {
+public:
+    explicit Machine(Host& host);
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Host& host() { return host_; }
+    Display& display() { return display_; }
+    const Display& display() const { return display_; }
+    Keyboard& keyboard() { return keyboard_; }
+    Sound& sound() { return sound_; }
+    Random& random() { return random_; }
+
+    // The start of a step: serves pending key traps.
+    void serveTraps() { keyboard_.serveTraps(); }
+    // Shows the screen on the host if it changed since the last frame.
+    void present();
+
+    // Display.
+    void clearScreen();
+    void setColor(int background, int palette);
+    void locate(std::optional<int> row, std::optional<int> column = {}, std::optional<bool> cursorVisible = {});
+    void printText(std::string_view text, bool lineEnd = false);
+    void printLine(std::string_view text = {}) { printText(text, true); }
+    void printNumber(int32_t value, bool lineEnd = false);
+    void printNumber(float value, bool lineEnd = false);
+    void putImage(int x, int y, const ImageArray& image, PutMode mode = PutMode::Xor);
+    void getImage(int x1, int y1, int x2, int y2, ImageArray& image);
+    void drawLine(int x1, int y1, int x2, int y2, int colour = 3);
+    void fillBox(int x1, int y1, int x2, int y2, int colour = 3);
+    void setPixel(int x, int y, int colour = 3);
+    int pixelAt(int x, int y);
+    void drawCircle(int x, int y, int radius, int colour = 3);
+    void paintRegion(int x, int y, int paintColour, int borderColour);
+    void pokeScreen(size_t offset, uint8_t value);  // a direct write into screen memory
+    void loadPicture(const std::string& fileName);
+    void savePicture(const std::string& fileName);
+    uint8_t readMachineModel();
+
+    // Sound.
+    void playMusic(std::string_view text);
+    void tone(int32_t frequency, float ticks);
+    void beep();
+    void speakerRaw(int value);
+    void speakerTimerHigh(int value);
+
+    // Keyboard.
+    std::string pollKey();
+    void flushKeys();
+    void setSoftKeyText(int key, std::string text);
+    void armKeyTrap(TrapKey key, Keyboard::Handler handler);
+    void enableKeyTrap(TrapKey key);
+    void disableKeyTrap(TrapKey key);
+    uint8_t readKeyboardFlags();
+    void writeKeyboardFlags(uint8_t value);
+
+    // Line input: the prompt, "? ", the typed line with echo and backspace editing until Enter.
+    // Without stayOnLine the cursor moves to the next row after Enter.
+    std::string inputLine(std::string_view prompt, bool stayOnLine = false);
+    // A numeric line input into a 16-bit integer: anything that is not a number, or does not fit,
+    // or that `accept` refuses, is answered with "?Redo from start" and the prompt again.
+    int16_t inputInteger(std::string_view prompt, bool stayOnLine = false,
+                         const std::function<bool(double)>& accept = {});
+
+    // Files, resolved through the host's file map.
+    RandomFile openRandomFile(const std::string& name);
+    SequentialFile openSequentialFile(const std::string& name);
+
+    // Time and numbers.
+    void pause(int64_t steps);
+    std::string timeOfDay();
+    void randomize(int16_t seed);
+    float rnd();
+
+    // The end of the program: sets the equipment word's display bits to a 40x25 colour display,
+    // so that the display returns to its start-up mode when the program ends.
+    void markDisplayForReset();
+    uint8_t equipmentByte() const { return equipmentByte_; }
+    // The program ends: queued notes are cut off and the host's display is put back.
+    void shutdown();
+
+private:
+    void waitUntil(Nanos deadline);
+
+    Host& host_;
+    Display display_;
+    Keyboard keyboard_;
+    Sound sound_;
+    Random random_;
+    uint8_t equipmentByte_ = 0x20;  // 80x25 colour at start, as a PC boots
+    int emptyPolls_ = 0;
+};
+
+}  // namespace bm

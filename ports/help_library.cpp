@@ -1,0 +1,8 @@
+// Stand-in until this screen is built: hands straight back to the chart.
+#include "game/phases.h"
+
+namespace bm {
+
+void helpLibrary(Game&) {}
+
+}  // namespace bm
