@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -101,5 +102,8 @@ char32_t cp437ToUnicode(uint8_t code);
 // Reads text cell (row, column) back: the code whose glyph it shows in colour 3 on colour 0,
 // ' ' for a blank cell, or nothing when the cell shows anything else.
 std::optional<uint8_t> recogniseCell(const Display& display, int row, int column);
+// A text row 1..25 read back cell by cell as UTF-8: recognised glyphs as their characters, blank
+// cells as spaces, any other cell as '?'.
+std::string screenRowText(const Display& display, int row);
 
 }  // namespace bm
