@@ -1,0 +1,107 @@
+#include "scripted_game.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+
+#include "game/assets.h"
+#include "game/chart_screen.h"
+#include "game/startup.h"
+
+namespace bm::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kDataFiles[] = {"engel.pic", "aim.pic", "map.pic", "figures.dat", "h.dat"};
+}
+
+std::string toFirstChart(const std::string& name, char soundChoice) {
+    return std::string("{Enter}") + soundChoice + "{Enter}" + name + "{Enter}{Enter}";
+}
+
+fs::path makeGameDirectory(bool withDataFiles) {
+    static std::atomic<int> counter{0};
+    const fs::path dir = fs::temp_directory_path() /
+                         ("brinemark-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    if (withDataFiles)
+        for (const char* name : kDataFiles) fs::copy_file(fs::path(BRINEMARK_BUILD_DIR) / name, dir / name);
+    return dir;
+}
+
+ScriptedGame::ScriptedGame(std::string keys, std::string clock, uint8_t model)
+    : dir(makeGameDirectory()), host(HeadlessHost::Options{dir, std::move(clock), model}), m(host), game(m) {
+    host.setScript(keys);
+}
+
+ScriptedGame::~ScriptedGame() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
+void ScriptedGame::run(Phase first) {
+    try {
+        runGame(game, first);
+        ended = true;
+    } catch (const HostStop&) {
+    } catch (const PlatformError& e) {
+        error = e.message;
+    }
+}
+
+void ScriptedGame::prepareWithoutStartup() {
+    GameState& s = game.s;
+    armKeyTraps(game);
+    m.enableKeyTrap(TrapKey::F1);
+    s.savedKeyboardFlags = m.readKeyboardFlags();
+    m.writeKeyboardFlags(static_cast<uint8_t>(s.savedKeyboardFlags | 0x20));
+    const std::string time = m.timeOfDay();
+    m.randomize(static_cast<int16_t>(std::stoi(time.substr(time.size() - 2))));
+    nextGoal(game);
+    loadFigures(game);
+    loadChartTables(game);
+    setPalette(game, 1);
+    loadScreens(game);
+    redrawPanel(game);
+    s.shipX = 100;
+    s.shipY = 100;
+}
+
+void ScriptedGame::keys(const std::string& more) {
+    host.appendScript(more);
+}
+
+std::string ScriptedGame::row(int r) const {
+    return screenRowText(m.display(), r);
+}
+
+std::string ScriptedGame::screen() const {
+    std::string text;
+    for (int r = 1; r <= Display::kRows; ++r) text += row(r) + "\n";
+    return text;
+}
+
+std::vector<uint8_t> ScriptedGame::fileBytes(const std::string& name) const {
+    std::ifstream in(dir / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void ScriptedGame::writeFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::ofstream out(dir / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> recordFileBytes(int16_t score, const std::string& holder) {
+    std::vector<uint8_t> bytes(256, 0);
+    bytes[128] = static_cast<uint8_t>(score & 0xFF);
+    bytes[129] = static_cast<uint8_t>((score >> 8) & 0xFF);
+    for (size_t i = 0; i < 25; ++i)
+        bytes[130 + i] = i < holder.size() ? static_cast<uint8_t>(holder[i]) : ' ';
+    return bytes;
+}
+
+}  // namespace bm::test

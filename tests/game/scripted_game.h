@@ -1,0 +1,61 @@
+// A scripted game for the tests: a fresh game directory with the five data files, the headless
+// host with a key script and a fixed clock, the machine and the game.
+//
+//   ScriptedGame g(toFirstChart("Tom") + "6");  // title, sound menu, title picture, name, intro; a move
+//   g.run();                                   // until the script ends or the game does
+//   EXPECT_EQ(g.row(22), ...);  EXPECT_EQ(g.game.s.moveCount, 1);
+//
+// To start anywhere else: prepareWithoutStartup() puts the game where the introduction leaves it
+// (the chart drawn in palette 0, the ship at 100,100, rankLevel 2 with goal 1000 by move 300, the
+// F1/F2 traps on); change the state, then run(Phase::ResumeSailing) or any other phase.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "host/headless_host.h"
+
+namespace bm::test {
+
+// The key script that takes a game from the title to the first chart: a key at the title, the
+// sound choice, a key at the title picture, the name and Enter, a key after the introduction.
+std::string toFirstChart(const std::string& name = "Tom", char soundChoice = '0');
+
+// A new empty directory under the system's temporary directory, removed with the fixture.
+std::filesystem::path makeGameDirectory(bool withDataFiles = true);
+
+struct ScriptedGame {
+    explicit ScriptedGame(std::string keys, std::string clock = "00:00:00", uint8_t model = 0xFF);
+    ~ScriptedGame();
+    ScriptedGame(const ScriptedGame&) = delete;
+    ScriptedGame& operator=(const ScriptedGame&) = delete;
+
+    std::filesystem::path dir;  // the game directory: data files in, "rec.dat" and "temp.pic" out
+    HeadlessHost host;
+    Machine m;
+    Game game;
+
+    bool ended = false;  // the game reached its end (Phase::Exit)
+    std::string error;   // the message of a platform error that stopped it, if any
+
+    // Runs from `first` until the script is used up (the host stops the game), the game ends, or a
+    // platform error stops it.
+    void run(Phase first = Phase::Startup);
+    // The state the introduction leaves, without playing it (see above).
+    void prepareWithoutStartup();
+    // More keys for the next run().
+    void keys(const std::string& more);
+
+    std::string row(int r) const;  // text row 1..25 as read back from the screen
+    std::string screen() const;    // all 25 rows, one per line
+    std::vector<uint8_t> fileBytes(const std::string& name) const;
+    void writeFile(const std::string& name, const std::vector<uint8_t>& bytes) const;
+};
+
+// A "rec.dat" holding record 2 with this score and holder (padded to 25 characters).
+std::vector<uint8_t> recordFileBytes(int16_t score, const std::string& holder);
+
+}  // namespace bm::test
