@@ -1,8 +1,177 @@
-// Stand-in until this screen is built: hands straight back to the chart.
+#include "ports/help_library.h"
+
+#include <algorithm>
+#include <string>
+
 #include "game/phases.h"
+#include "game/waiting.h"
 
 namespace bm {
 
-void helpLibrary(Game&) {}
+namespace {
+
+constexpr const char* kHelpFile = "h.dat";
+constexpr const char* kScreenFile = "temp.pic";
+constexpr size_t kHelpTextField = 1;  // the fields: helpSpare (2 bytes), helpText (40 bytes)
+
+constexpr std::array<const char*, 10> kSubjectLines = {
+    " 1: General description",
+    " 2: Navigation",
+    " 3: Ports",
+    " 4: Fighting with cannon",
+    " 5: Fight by boarding",
+    " 6: Crew wellfare",
+    " 7: Prizes, prizemoney og prizecrew",
+    " 8: Trade",
+    " 9: Fog, plague, and treasures",
+    " 0: Programinformation",
+};
+
+struct BattleText {
+    int row;
+    int column;
+    const char* text;
+};
+
+// The example values, where the battle screen shows the enemy's cannon, men and repair points,
+// the range, the command line, the player's cannon, men and repair points, and the wind strength.
+constexpr std::array<BattleText, 9> kDemoTexts = {{
+    {20, 28, "12"},
+    {22, 28, "36"},
+    {24, 28, "72"},
+    {18, 7, "520"},
+    {16, 17, "F=fire 0=withdarw"},
+    {20, 16, "17"},
+    {22, 16, "97"},
+    {24, 16, "142"},
+    {21, 3, "4"},
+}};
+
+// The screen's state that the library puts back besides the screen memory.
+struct TextCursor {
+    int row;
+    int column;
+    bool visible;
+};
+
+// The subject menu; returns the subject's first record, or 0 when a key that is no digit leaves.
+int chooseSubject(Game& game) {
+    Machine& m = game.m;
+    m.clearScreen();
+    m.printLine("Which subject do you want to study?:");
+    for (const char* line : kSubjectLines) m.printLine(line);
+    m.printLine();
+    m.printLine("  Choose 0-9");
+    m.printLine(" or press a letter,");
+    m.printLine(" if you want to return to the game!");
+    waitKey(game);
+    const std::string key = game.s.keyInput;  // F2 may clear keyInput during the next steps
+    const bool digit = key.size() == 1 && key[0] >= '0' && key[0] <= '9';
+    const int subject = digit ? key[0] - '0' : 0;
+    m.locate(15, 1, false);
+    m.printLine(key);
+    if (subject == 0 && key != "0") {
+        m.clearScreen();
+        return 0;
+    }
+    m.clearScreen();
+    return subjectStart[subject == 0 ? 10 : subject];
+}
+
+// A record past the end of the file reads as zero bytes; the help file's own records hold text.
+bool pastEndOfFile(const RandomFile& file) {
+    const auto& bytes = file.buffer();
+    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
+}
+
+// Shows a subject's records from `record` on, up to its "@" record.
+void showSubject(Game& game, RandomFile& file, int record) {
+    Machine& m = game.m;
+    for (;;) {
+        file.getRecord(record);
+        record += 1;
+        if (pastEndOfFile(file)) return;
+        const std::string text = file.field(kHelpTextField);
+        switch (text.empty() ? '\0' : text[0]) {
+            case '@':
+                newLinePressAnyKey(game);
+                return;
+            case '%':
+                newLinePressAnyKey(game);
+                m.clearScreen();
+                break;
+            case '#':
+                newLinePressAnyKey(game);
+                battleDemo(game);
+                m.clearScreen();
+                break;
+            default:
+                // 40 characters fill the row, so the cursor moves on to the next row by itself.
+                m.printText(text);
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+void battleDemoScreen(Game& game) {
+    Machine& m = game.m;
+    GameState& s = game.s;
+    m.clearScreen();
+    m.putImage(0, 0, s.aimScreen, PutMode::Xor);
+    // The wind mark as the battle screen draws it for the wind components 10 and 10.
+    m.drawCircle(35, 190, 1, 2);
+    m.setPixel(35, 190, 2);
+    for (const BattleText& t : kDemoTexts) {
+        m.locate(t.row, t.column, false);
+        m.printText(t.text);
+    }
+    s.cursorY = add16(s.aimY, 40);
+    s.cursorX = add16(s.aimX, 220);
+    m.putImage(s.cursorX, s.cursorY, s.figure2, PutMode::Xor);
+    m.locate(1, 1, false);
+}
+
+void battleDemo(Game& game) {
+    Machine& m = game.m;
+    const GameState& s = game.s;
+    battleDemoScreen(game);
+    m.pause(5000);
+    m.putImage(225, 75, s.figure5, PutMode::Xor);
+    m.pause(5000);
+    m.putImage(225, 75, s.figure5, PutMode::Xor);
+    m.putImage(225, 75, s.figure4, PutMode::Xor);
+    m.pause(5000);
+    m.putImage(225, 75, s.figure4, PutMode::Xor);
+    m.pause(5000);
+    pressAnyKey(game);
+}
+
+void helpLibrary(Game& game) {
+    Machine& m = game.m;
+    const Display& display = m.display();
+    const TextCursor cursor{display.cursorRow(), display.cursorColumn(), display.cursorVisible()};
+
+    // The signal sounds whatever the sound setting.
+    m.playMusic("mbo3t100c8f4c8f4");
+    m.savePicture(kScreenFile);
+    // A file object of its own: a record file being written meanwhile is not touched.
+    RandomFile file = m.openRandomFile(kHelpFile);
+    file.defineFields({2, 40});
+    m.clearScreen();
+    // White text on blue; the game's palette value stays as it is.
+    m.setColor(1, 1);
+
+    for (int record = chooseSubject(game); record != 0; record = chooseSubject(game)) {
+        showSubject(game, file, record);
+    }
+
+    file.close();
+    m.setColor(1, game.s.palette);
+    m.loadPicture(kScreenFile);
+    flushKeys(game);
+    m.locate(cursor.row, cursor.column, cursor.visible);
+}
 
 }  // namespace bm
