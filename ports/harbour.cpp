@@ -19,16 +19,12 @@ constexpr int16_t kSteerRightmost = 280;
 constexpr int16_t kGustLeftmost = 10;
 constexpr int16_t kGustRightmost = 300;
 
+// "4" (or character 29, the left cursor key) steers 10 pixels left, "6" (or character 28) 10 right.
 struct SteeringKey {
     std::string_view key;
     int16_t change;
 };
-constexpr std::array<SteeringKey, 4> kSteeringKeys = {{
-    {"4", -10},
-    {"\x1d", -10},  // character 29, the left cursor key
-    {"6", +10},
-    {"\x1c", +10},  // character 28, the right cursor key
-}};
+constexpr std::array<SteeringKey, 4> kSteeringKeys = {{{"4", -10}, {"\x1d", -10}, {"6", +10}, {"\x1c", +10}}};
 
 // Character 27 (left arrow) for gusts from the right, 26 (right arrow) for gusts from the left.
 std::string gustArrow(const HarbourEntry& entry) { return std::string(1, entry.gustSide == 1 ? '\x1b' : '\x1a'); }
@@ -154,7 +150,10 @@ void harbourStep(Game& game, HarbourEntry& entry) {
 
 int16_t steeringTarget(std::string_view key, int16_t harbourX) {
     for (const SteeringKey& steer : kSteeringKeys) {
-        if (key == steer.key) return std::clamp<int16_t>(add16(harbourX, steer.change), kSteerLeftmost, kSteerRightmost);
+        if (key != steer.key) continue;
+        const int16_t x = add16(harbourX, steer.change);
+        // Each way only its own limit holds: after a gust past a limit, the other key still moves 10.
+        return steer.change < 0 ? std::max(x, kSteerLeftmost) : std::min(x, kSteerRightmost);
     }
     return harbourX;
 }
