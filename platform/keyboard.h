@@ -45,6 +45,7 @@ private:
         Handler handler;
         TrapState state = TrapState::Off;
         bool pending = false;
+        bool running = false;  // its handler is running now (it is never re-entered)
     };
     struct Entry {
         std::string key;      // the key's one or two characters

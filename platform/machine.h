@@ -29,6 +29,7 @@ constexpr Nanos pauseNanos(int64_t steps) { return steps * 1000000000LL / kPause
 class Machine {
 public:
     explicit Machine(Host& host);
+    ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
@@ -107,8 +108,14 @@ public:
     // The program ends: queued notes are cut off and the host's display is put back.
     void shutdown();
 
+    // The longest line inputLine takes; further keys are refused with a beep.
+    static constexpr size_t kMaxInputLength = 255;
+
 private:
     void waitUntil(Nanos deadline);
+    // Reads one typed line with echo and editing until Enter (the prompt is already shown).
+    std::string readTypedLine();
+    void eraseCell(int row, int column);
 
     Host& host_;
     Display display_;

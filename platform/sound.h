@@ -39,6 +39,8 @@ public:
     void beep();
     void speakerRaw(int value);
     void speakerTimerHigh(int value);
+    // All sound stops at once and the queue empties (what a zero-length tone does).
+    void stop();
 
     const MusicState& musicState() const { return music_; }
     // Notes and rests still waiting to sound or sounding now.
@@ -49,15 +51,27 @@ public:
     // Frequency of note 0..11 (C..B) of an octave 0..6.
     static int32_t noteFrequency(int octave, int semitone);
 
+    // The time one restart of the tone timer takes: the crash noise's 4500 restarts last a second.
+    static constexpr Nanos kClickNanos = 1000000000LL / 4500;
+
 private:
-    void enqueue(SoundKind kind, int32_t frequency, uint32_t units, bool background);
+    // Queues one entry of `units` whose first `soundUnits` sound (the rest is the articulation's
+    // silence) and returns when it ends.
+    Nanos enqueue(SoundKind kind, int32_t frequency, uint32_t units, uint32_t soundUnits, bool background);
     void dropFinished();
+    void playNote(int32_t frequency, uint32_t units, Nanos& lastForegroundEnd);
 
     Host& host_;
     std::function<void(Nanos)> wait_;
     MusicState music_;
     std::deque<Nanos> queueEnds_;  // end time of every queued entry, in order
     Nanos queueEnd_ = 0;           // when the last queued entry ends
+    // Note edges are counted in units from the start of the current unbroken run of entries, so
+    // that a long tune never drifts from rounding each note to nanoseconds.
+    Nanos runOrigin_ = 0;
+    int64_t runUnits_ = 0;
+    bool speakerOn_ = false;  // the loudspeaker switched to the raw tone timer
+    Nanos clickClock_ = 0;    // when the last timer restart has had its time
 };
 
 }  // namespace bm

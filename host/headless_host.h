@@ -1,0 +1,77 @@
+// The host of the scripted runner and the tests: a virtual clock that every wait moves on and that
+// never sleeps, keys from a script, sound events kept in a log, files in one directory.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+
+namespace bm {
+
+class HeadlessHost : public Host {
+public:
+    struct Options {
+        std::filesystem::path dir = ".";
+        std::string clock = "00:00:00";
+        uint8_t model = 0xFF;
+    };
+
+    explicit HeadlessHost(Options options);
+
+    // The key script: a plain character is that key; named keys stand in braces: {Esc}, {Enter},
+    // {Backspace}, {F1}, {F2}, {F9}, {Left}, {Right}, {Up}, {Down}, and {none}, which delivers
+    // nothing for one poll. A bad token is a std::invalid_argument.
+    void setScript(std::string_view script);
+    void appendScript(std::string_view script);
+    bool scriptExhausted() const { return next_ >= script_.size(); }
+
+    const std::vector<SoundEvent>& soundEvents() const { return soundEvents_; }
+    // One line: "<note|rest|stop|click> <frequency Hz> <units> <fg|bg>".
+    static std::string formatSoundEvent(const SoundEvent& event);
+    size_t framesPresented() const { return framesPresented_; }
+    const Options& options() const { return options_; }
+
+    void attachKeys(KeySink* sink) override { sink_ = sink; }
+    Nanos now() override { return now_; }
+    void waitUntil(Nanos deadline) override;
+    // When the game polls with an empty buffer the next token is pressed; when there is none left
+    // the run ends with HostStop{0}.
+    void onPoll() override;
+    void idle() override {}
+    void present(const FrameView& frame) override;
+    void sound(const SoundEvent& event) override { soundEvents_.push_back(event); }
+    const FileMap& files() const override { return files_; }
+    std::string timeOfDay() override { return options_.clock; }
+    uint8_t machineModel() const override { return options_.model; }
+
+private:
+    // Every name maps into the one directory, for reading and writing alike.
+    class DirectoryFiles : public FileMap {
+    public:
+        explicit DirectoryFiles(std::filesystem::path dir) : dir_(std::move(dir)) {}
+        std::optional<std::filesystem::path> findForRead(const std::string& name) const override;
+        std::filesystem::path pathForWrite(const std::string& name) const override { return dir_ / name; }
+
+    private:
+        std::filesystem::path dir_;
+    };
+
+    Options options_;
+    DirectoryFiles files_;
+    KeySink* sink_ = nullptr;
+    Nanos now_ = 0;
+    std::vector<std::optional<KeyEvent>> script_;  // nothing for {none}
+    size_t next_ = 0;
+    std::vector<SoundEvent> soundEvents_;
+    size_t framesPresented_ = 0;
+};
+
+// The keys of a script, in order (nothing for {none}); a bad token is a std::invalid_argument.
+std::vector<std::optional<KeyEvent>> parseKeyScript(std::string_view script);
+
+}  // namespace bm
