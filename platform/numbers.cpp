@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/errors.h"
 
@@ -52,16 +53,18 @@ std::string formatNumber(float value) {
     std::string digits;
     if (magnitude == 0.0) {
         digits = "0";
-    } else if (magnitude >= 1e7 || magnitude < 0.01) {
-        digits = exponentForm(magnitude);
     } else {
+        // The decimal exponent after rounding to seven significant digits decides the form, so
+        // that the single-precision 0.01 (a hair below it) still prints as .01.
         char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.7g", magnitude);
-        digits = buffer;
-        if (digits.find('e') != std::string::npos) {
+        std::snprintf(buffer, sizeof buffer, "%.6E", magnitude);
+        const int exponent = std::atoi(std::strchr(buffer, 'E') + 1);
+        if (exponent >= 7 || exponent < -2) {
             digits = exponentForm(magnitude);
-        } else if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.') {
-            digits.erase(0, 1);  // no zero before the point: " .5 "
+        } else {
+            std::snprintf(buffer, sizeof buffer, "%.7g", magnitude);
+            digits = buffer;
+            if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.') digits.erase(0, 1);  // " .5 "
         }
     }
     return (v < 0.0 && digits != "0" ? "-" : " ") + digits + " ";

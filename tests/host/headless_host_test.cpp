@@ -1,0 +1,85 @@
+#include "host/headless_host.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/keyboard.h"
+
+namespace bm {
+namespace {
+
+TEST(KeyScript, PlainCharactersAndNamedKeys) {
+    const auto keys = parseKeyScript("a7 {Esc}{Enter}{Backspace}{F1}{F2}{F9}{Left}{Right}{Up}{Down}{none}{esc}");
+    struct Expected {
+        uint8_t character, scanCode;
+    };
+    const Expected expected[] = {{'a', 0},  {'7', 0},  {' ', 0},  {27, 0x01}, {13, 0x1C}, {8, 0x0E},
+                                 {0, 0x3B}, {0, 0x3C}, {0, 0x43}, {29, 0x4B}, {28, 0x4D}, {30, 0x48},
+                                 {31, 0x50}};
+    ASSERT_EQ(keys.size(), std::size(expected) + 2);
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        ASSERT_TRUE(keys[i]) << i;
+        EXPECT_EQ(keys[i]->character, expected[i].character) << i;
+        EXPECT_EQ(keys[i]->scanCode, expected[i].scanCode) << i;
+    }
+    EXPECT_FALSE(keys[13]);  // {none}
+    EXPECT_EQ(keys[14]->character, 27);
+
+    for (const char* bad : {"{Foo}", "{Esc", "ab{}", "{F3}"}) EXPECT_THROW(parseKeyScript(bad), std::invalid_argument) << bad;
+}
+
+TEST(HeadlessHost, PressesOneTokenPerPollWithAnEmptyBufferThenStops) {
+    HeadlessHost host({});
+    Keyboard keyboard;
+    host.attachKeys(&keyboard);
+    host.setScript("ab{none}c");
+    host.onPoll();
+    host.onPoll();  // "a" still waiting: nothing more is pressed
+    EXPECT_EQ(keyboard.takeKey(), "a");
+    EXPECT_EQ(keyboard.takeKey(), "");
+    host.onPoll();
+    EXPECT_EQ(keyboard.takeKey(), "b");
+    host.onPoll();  // {none}
+    EXPECT_EQ(keyboard.takeKey(), "");
+    host.appendScript("d");
+    host.onPoll();
+    EXPECT_EQ(keyboard.takeKey(), "c");
+    host.onPoll();
+    EXPECT_TRUE(host.scriptExhausted());
+    EXPECT_EQ(keyboard.takeKey(), "d");
+    try {
+        host.onPoll();
+        ADD_FAILURE() << "the exhausted script did not stop the game";
+    } catch (const HostStop& stop) {
+        EXPECT_EQ(stop.exitStatus, 0);
+    }
+}
+
+TEST(HeadlessHost, ClockFilesAndValues) {
+    const auto dir = std::filesystem::temp_directory_path() / "brinemark-headless-host-test";
+    std::filesystem::create_directories(dir);
+    HeadlessHost host({dir, "12:34:56", 0xFC});
+    EXPECT_EQ(host.now(), 0);
+    host.waitUntil(500);
+    host.waitUntil(200);  // a deadline already passed does not turn the clock back
+    EXPECT_EQ(host.now(), 500);
+    EXPECT_EQ(host.timeOfDay(), "12:34:56");
+    EXPECT_EQ(host.machineModel(), 0xFC);
+
+    std::filesystem::remove(dir / "x.dat");
+    EXPECT_FALSE(host.files().findForRead("x.dat"));
+    EXPECT_EQ(host.files().pathForWrite("x.dat"), dir / "x.dat");
+    { std::ofstream(dir / "x.dat") << "1"; }
+    EXPECT_EQ(host.files().findForRead("x.dat"), dir / "x.dat");
+    std::filesystem::remove_all(dir);
+
+    EXPECT_EQ(HeadlessHost::formatSoundEvent({SoundKind::Note, 440, 254, true, 99}), "note 440 254 bg");
+    EXPECT_EQ(HeadlessHost::formatSoundEvent({SoundKind::Rest, 0, 87, false, 0}), "rest 0 87 fg");
+    EXPECT_EQ(HeadlessHost::formatSoundEvent({SoundKind::Stop, 0, 0, false, 0}), "stop 0 0 fg");
+    EXPECT_EQ(HeadlessHost::formatSoundEvent({SoundKind::Click, 5376, 0, false, 0}), "click 5376 0 fg");
+}
+
+}  // namespace
+}  // namespace bm

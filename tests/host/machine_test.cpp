@@ -1,0 +1,217 @@
+#include "platform/machine.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/headless_host.h"
+
+namespace bm {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path freshDirectory() {
+    static int counter = 0;
+    const fs::path dir = fs::temp_directory_path() /
+                         ("brinemark-machine-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+struct MachineFixture : ::testing::Test {
+    fs::path dir = freshDirectory();
+    HeadlessHost host{HeadlessHost::Options{dir, "08:15:42", 0xFC}};
+    Machine m{host};
+
+    ~MachineFixture() override {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    // Polls like the game's waitKey until a key comes.
+    std::string waitKey() {
+        std::string key;
+        while (key.empty()) key = m.pollKey();
+        return key;
+    }
+    std::string row(int r) const {
+        std::string text = screenRowText(m.display(), r);
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    std::vector<std::string> soundLog() const {
+        std::vector<std::string> lines;
+        for (const SoundEvent& e : host.soundEvents()) lines.push_back(HeadlessHost::formatSoundEvent(e));
+        return lines;
+    }
+};
+
+TEST_F(MachineFixture, PendingTrapIsServedBeforeTheNextOperation) {
+    std::vector<std::string> log;
+    m.armKeyTrap(TrapKey::F2, [&] { log.push_back("F2"); });
+    m.enableKeyTrap(TrapKey::F2);
+    host.setScript("{F2}a");
+    EXPECT_EQ(m.pollKey(), "");  // caught by the trap, not delivered
+    EXPECT_TRUE(log.empty());
+    m.printText("x");
+    log.push_back("printed");
+    EXPECT_EQ(log, (std::vector<std::string>{"F2", "printed"}));
+    EXPECT_EQ(m.pollKey(), "a");
+}
+
+TEST_F(MachineFixture, PressDuringTheHandlerIsServedAfterItReturns) {
+    int runs = 0, depth = 0, maxDepth = 0;
+    m.armKeyTrap(TrapKey::F2, [&] {
+        ++runs;
+        maxDepth = std::max(maxDepth, ++depth);
+        if (runs == 1) {
+            EXPECT_EQ(m.pollKey(), "");  // the script's second F2 arrives while suspended
+        }
+        m.pause(10);
+        --depth;
+    });
+    m.enableKeyTrap(TrapKey::F2);
+    host.setScript("{F2}{F2}a");
+    EXPECT_EQ(waitKey(), "a");
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(maxDepth, 1);
+}
+
+TEST_F(MachineFixture, TwoPressesOfF2SwitchTheSoundBack) {
+    bool soundOn = false;
+    m.armKeyTrap(TrapKey::F2, [&] {
+        soundOn = !soundOn;
+        if (soundOn) m.flushKeys();
+    });
+    m.enableKeyTrap(TrapKey::F2);
+    host.setScript("{F2}{none}{F2}1");
+    EXPECT_EQ(waitKey(), "1");
+    EXPECT_FALSE(soundOn);
+    host.appendScript("{F2}");
+    EXPECT_THROW(waitKey(), HostStop);  // the script ends, the press has been served
+    EXPECT_TRUE(soundOn);
+}
+
+TEST_F(MachineFixture, FlushKeysKeepsTheSoftKeyTextBeingDelivered) {
+    m.setSoftKeyText(9, "\x1Bwidth 80\r");
+    host.setScript("{F9}");
+    EXPECT_EQ(waitKey(), "\x1B");
+    m.flushKeys();
+    std::string rest;
+    for (int i = 0; i < 9; ++i) rest += m.pollKey();
+    EXPECT_EQ(rest, "width 80\r");
+    EXPECT_THROW(m.pollKey(), HostStop);
+}
+
+TEST_F(MachineFixture, EmptyPollReturnsAtOnceAndAWaitingLoopPresentsTheFrame) {
+    host.setScript("{none}{none}a");
+    EXPECT_EQ(m.pollKey(), "");
+    EXPECT_EQ(host.framesPresented(), 0u);  // a single poll, as the harbour makes, costs nothing
+    EXPECT_EQ(m.pollKey(), "");
+    EXPECT_EQ(host.framesPresented(), 1u);
+    EXPECT_EQ(m.pollKey(), "a");
+    EXPECT_EQ(host.now(), 0);
+}
+
+TEST_F(MachineFixture, InputLineEchoesEditsAndEndsTheLine) {
+    host.setScript("Tox{Backspace}m{F1}{Enter}");
+    m.locate(3, 1);
+    EXPECT_EQ(m.inputLine("What is your name ?"), "Tom");
+    EXPECT_EQ(row(3), "What is your name ?? Tom");
+    EXPECT_EQ(m.display().cursorRow(), 4);
+    EXPECT_EQ(m.display().cursorColumn(), 1);
+
+    host.appendScript("ab{Esc}cd{Enter}");  // Esc takes back the whole line
+    m.locate(10, 1);
+    EXPECT_EQ(m.inputLine("", true), "cd");
+    EXPECT_EQ(row(10), "? cd");
+    EXPECT_EQ(m.display().cursorRow(), 10);
+    EXPECT_EQ(m.display().cursorColumn(), 5);
+}
+
+TEST_F(MachineFixture, InputIntegerAsksAgainUntilItGetsAFittingNumber) {
+    host.setScript("12abc{Enter}40000{Enter}-3{Enter}2.5{Enter}");
+    m.locate(1, 1);
+    const int16_t n = m.inputInteger("How many", true, [](double v) { return v >= 0; });
+    EXPECT_EQ(n, 3);
+    const std::vector<std::string> expected = {"How many? 12abc", "?Redo from start", "How many? 40000",
+                                               "?Redo from start", "How many? -3", "?Redo from start",
+                                               "How many? 2.5"};
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(row(static_cast<int>(i) + 1), expected[i]);
+
+    host.appendScript("{Enter}");  // Enter alone is 0
+    m.locate(20, 1);
+    EXPECT_EQ(m.inputInteger("How many"), 0);
+    EXPECT_EQ(m.display().cursorRow(), 21);
+}
+
+TEST_F(MachineFixture, InputLineRefusesKeysBeyondTheLongestLine) {
+    host.setScript(std::string(Machine::kMaxInputLength + 1, 'a') + "{Enter}");
+    m.locate(1, 1);
+    EXPECT_EQ(m.inputLine(""), std::string(Machine::kMaxInputLength, 'a'));
+    EXPECT_EQ(soundLog(), std::vector<std::string>{"note 800 128 fg"});
+}
+
+TEST_F(MachineFixture, PauseWaitsOnTheClockAndATrapsTimeDoesNotCount) {
+    m.pause(6000);
+    EXPECT_EQ(host.now(), 1000000000);
+    m.pause(4500);
+    EXPECT_EQ(host.now(), 1750000000);
+
+    m.armKeyTrap(TrapKey::F1, [&] { m.pause(3000); });  // a handler that takes half a second
+    m.enableKeyTrap(TrapKey::F1);
+    host.setScript("{F1}");
+    m.pollKey();
+    const Nanos start = host.now();
+    m.pause(6000);
+    EXPECT_EQ(host.now() - start, 1500000000);
+}
+
+TEST_F(MachineFixture, ForegroundMusicWaitsAfterPresentingBackgroundDoesNot) {
+    m.printText("x");
+    m.playMusic("T120L4C");
+    EXPECT_EQ(host.framesPresented(), 1u);
+    EXPECT_EQ(host.now(), unitsToNanos(291));
+    m.playMusic("MBCDE");
+    EXPECT_EQ(host.now(), unitsToNanos(291));
+    m.shutdown();
+    EXPECT_EQ(soundLog().back(), "stop 0 0 bg");
+    EXPECT_EQ(m.sound().queued(), 0u);
+}
+
+TEST_F(MachineFixture, PicturesGoThroughTheHostsDirectory) {
+    m.pokeScreen(0, 0xAB);
+    m.pokeScreen(16383, 0xCD);
+    m.savePicture("temp.pic");
+    EXPECT_EQ(fs::file_size(dir / "temp.pic"), 16391u);
+    m.clearScreen();
+    EXPECT_EQ(m.display().memory()[0], 0);
+    m.loadPicture("temp.pic");
+    EXPECT_EQ(m.display().memory()[0], 0xAB);
+    EXPECT_EQ(m.display().memory()[16383], 0xCD);
+    try {
+        m.loadPicture("map.pic");
+        ADD_FAILURE() << "a missing picture loaded";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.message, "File not found");
+    }
+}
+
+TEST_F(MachineFixture, MachineValues) {
+    EXPECT_EQ(m.readMachineModel(), 0xFC);
+    EXPECT_EQ(m.timeOfDay(), "08:15:42");
+    EXPECT_EQ(m.equipmentByte(), 0x20);
+    m.markDisplayForReset();
+    EXPECT_EQ(m.equipmentByte(), 0x10);
+    m.writeKeyboardFlags(0x20);
+    EXPECT_EQ(m.readKeyboardFlags(), 0x20);
+    m.randomize(0);
+    EXPECT_EQ(m.rnd(), static_cast<float>((5 * 214013 + 1744579) % 16777216) / 16777216.0f);
+}
+
+}  // namespace
+}  // namespace bm
