@@ -292,6 +292,7 @@ SequentialFile Machine::openSequentialFile(const std::string& name) {
 
 void Machine::pause(int64_t steps) {
     serveTraps();
+    emptyPolls_ = 0;  // a loop that pauses between its polls (the harbour's) is not waiting for a key
     Nanos deadline = host_.now() + pauseNanos(steps);
     for (;;) {
         const Nanos now = host_.now();

@@ -115,6 +115,15 @@ TEST_F(MachineFixture, EmptyPollReturnsAtOnceAndAWaitingLoopPresentsTheFrame) {
     EXPECT_EQ(host.framesPresented(), 1u);
     EXPECT_EQ(m.pollKey(), "a");
     EXPECT_EQ(host.now(), 0);
+
+    // Polls with a pause between them, as the harbour makes, are single polls each time.
+    host.appendScript("{none}{none}");
+    m.printText("x");
+    for (int i = 0; i < 2; ++i) {
+        m.pause(10);
+        EXPECT_EQ(m.pollKey(), "");
+    }
+    EXPECT_EQ(host.framesPresented(), 2u);  // the first pause's frame only
 }
 
 TEST_F(MachineFixture, InputLineEchoesEditsAndEndsTheLine) {
@@ -131,6 +140,14 @@ TEST_F(MachineFixture, InputLineEchoesEditsAndEndsTheLine) {
     EXPECT_EQ(row(10), "? cd");
     EXPECT_EQ(m.display().cursorRow(), 10);
     EXPECT_EQ(m.display().cursorColumn(), 5);
+
+    // Typing past the last column of row 24 scrolls; Backspace still finds the characters.
+    host.appendScript("abc{Backspace}{Backspace}d{Enter}");
+    m.locate(24, 1);
+    const std::string prompt(36, 'p');
+    EXPECT_EQ(m.inputLine(prompt, true), "ad");
+    EXPECT_EQ(row(23), prompt + "? ad");  // the d stands where the b was
+    EXPECT_EQ(row(24), "");
 }
 
 TEST_F(MachineFixture, InputIntegerAsksAgainUntilItGetsAFittingNumber) {
