@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 #include "platform/errors.h"
 #include "platform/numbers.h"
@@ -18,10 +17,13 @@ namespace bm {
 namespace {
 
 std::vector<uint8_t> readWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) fail(err::kDeviceIoError);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) fail(err::kDeviceIoError);
+    const std::streamoff size = in.tellg();
+    if (size < 0) fail(err::kDeviceIoError);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) fail(err::kDeviceIoError);
     return bytes;
 }
 
