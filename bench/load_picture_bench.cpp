@@ -11,7 +11,8 @@
 namespace {
 
 void BM_LoadPicture(benchmark::State& state) {
-    const auto dir = std::filesystem::temp_directory_path() / ("brinemark-bench-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("brinemark-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::vector<uint8_t> screen(bm::Display::kMemorySize);
     for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>(i * 37);

@@ -61,7 +61,8 @@ std::vector<std::optional<KeyEvent>> parseKeyScript(std::string_view script) {
 
 HeadlessHost::HeadlessHost(Options options) : options_(std::move(options)), files_(options_.dir) {}
 
-std::optional<std::filesystem::path> HeadlessHost::DirectoryFiles::findForRead(const std::string& name) const {
+std::optional<std::filesystem::path> HeadlessHost::DirectoryFiles::findForRead(
+    const std::string& name) const {
     std::filesystem::path path = dir_ / name;
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) return path;
@@ -78,7 +79,9 @@ void HeadlessHost::appendScript(std::string_view script) {
     script_.insert(script_.end(), more.begin(), more.end());
 }
 
-void HeadlessHost::waitUntil(Nanos deadline) { now_ = std::max(now_, deadline); }
+void HeadlessHost::waitUntil(Nanos deadline) {
+    now_ = std::max(now_, deadline);
+}
 
 void HeadlessHost::onPoll() {
     if (sink_ == nullptr || !sink_->bufferEmpty()) return;
@@ -87,7 +90,9 @@ void HeadlessHost::onPoll() {
     if (key) sink_->press(*key);
 }
 
-void HeadlessHost::present(const FrameView&) { ++framesPresented_; }
+void HeadlessHost::present(const FrameView&) {
+    ++framesPresented_;
+}
 
 std::string HeadlessHost::formatSoundEvent(const SoundEvent& event) {
     static constexpr std::array<std::string_view, 4> kKinds = {"note", "rest", "stop", "click"};

@@ -14,7 +14,7 @@
 namespace bm {
 
 class HeadlessHost : public Host {
-public:
+  public:
     struct Options {
         std::filesystem::path dir = ".";
         std::string clock = "00:00:00";
@@ -49,15 +49,15 @@ public:
     std::string timeOfDay() override { return options_.clock; }
     uint8_t machineModel() const override { return options_.model; }
 
-private:
+  private:
     // Every name maps into the one directory, for reading and writing alike.
     class DirectoryFiles : public FileMap {
-    public:
+      public:
         explicit DirectoryFiles(std::filesystem::path dir) : dir_(std::move(dir)) {}
         std::optional<std::filesystem::path> findForRead(const std::string& name) const override;
         std::filesystem::path pathForWrite(const std::string& name) const override { return dir_ / name; }
 
-    private:
+      private:
         std::filesystem::path dir_;
     };
 

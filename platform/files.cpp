@@ -108,7 +108,8 @@ std::string RandomFile::field(size_t index) const {
 void RandomFile::lset(size_t index, std::string_view text) {
     if (index >= fields_.size()) fail(err::kIllegalFunctionCall);
     const auto [offset, width] = fields_[index];
-    for (size_t i = 0; i < width; ++i) buffer_[offset + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
+    for (size_t i = 0; i < width; ++i)
+        buffer_[offset + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
 }
 
 void RandomFile::rset(size_t index, std::string_view text) {
@@ -119,15 +120,22 @@ void RandomFile::rset(size_t index, std::string_view text) {
         return;
     }
     const size_t pad = width - text.size();
-    for (size_t i = 0; i < width; ++i) buffer_[offset + i] = i < pad ? ' ' : static_cast<uint8_t>(text[i - pad]);
+    for (size_t i = 0; i < width; ++i)
+        buffer_[offset + i] = i < pad ? ' ' : static_cast<uint8_t>(text[i - pad]);
 }
 
 void RandomFile::getRecord(int n) {
     if (n < 1) fail("Bad record number");
-    std::vector<uint8_t> bytes;
-    if (const auto path = files_.findForRead(name_)) bytes = readWholeFile(*path);
-    const size_t start = static_cast<size_t>(n - 1) * kRecordSize;
-    for (size_t i = 0; i < kRecordSize; ++i) buffer_[i] = start + i < bytes.size() ? bytes[start + i] : 0;
+    std::fill(buffer_.begin(), buffer_.end(), 0);
+    const auto path = files_.findForRead(name_);
+    if (!path) return;
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) fail(err::kDeviceIoError);
+    // Only the record itself is read; what lies past the end of the file stays zero.
+    in.seekg(static_cast<std::streamoff>(n - 1) * static_cast<std::streamoff>(kRecordSize));
+    if (!in) return;
+    in.read(reinterpret_cast<char*>(buffer_.data()), static_cast<std::streamsize>(kRecordSize));
+    if (in.bad()) fail(err::kDeviceIoError);
 }
 
 void RandomFile::putRecord(int n) {
@@ -183,7 +191,9 @@ double SequentialFile::readNumber() {
     return value;
 }
 
-int16_t SequentialFile::readInteger() { return toInteger(static_cast<float>(readNumber())); }
+int16_t SequentialFile::readInteger() {
+    return toInteger(static_cast<float>(readNumber()));
+}
 
 // ---- Picture files ----
 
@@ -199,7 +209,12 @@ std::vector<uint8_t> readPictureFile(const FileMap& files, const std::string& na
 }
 
 void writePictureFile(const std::filesystem::path& path, const uint8_t* memory, size_t length) {
-    std::vector<uint8_t> bytes = {0xFD, 0x00, 0xB8, 0x00, 0x00, static_cast<uint8_t>(length & 0xFF),
+    std::vector<uint8_t> bytes = {0xFD,
+                                  0x00,
+                                  0xB8,
+                                  0x00,
+                                  0x00,
+                                  static_cast<uint8_t>(length & 0xFF),
                                   static_cast<uint8_t>((length >> 8) & 0xFF)};
     bytes.insert(bytes.end(), memory, memory + length);
     writeFileAtomically(path, bytes);

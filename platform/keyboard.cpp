@@ -33,7 +33,9 @@ void Keyboard::press(KeyEvent key) {
     buffer_.push_back(Entry{text, {}});
 }
 
-bool Keyboard::bufferEmpty() const { return buffer_.empty() && delivering_.empty(); }
+bool Keyboard::bufferEmpty() const {
+    return buffer_.empty() && delivering_.empty();
+}
 
 std::string Keyboard::takeKey() {
     if (delivering_.empty() && !buffer_.empty()) {
@@ -48,7 +50,9 @@ std::string Keyboard::takeKey() {
     return key;
 }
 
-void Keyboard::flush() { buffer_.clear(); }
+void Keyboard::flush() {
+    buffer_.clear();
+}
 
 void Keyboard::setSoftKeyText(int key, std::string text) {
     if (key < 1 || key > 10) fail(err::kIllegalFunctionCall);
@@ -56,7 +60,9 @@ void Keyboard::setSoftKeyText(int key, std::string text) {
     softKeys_[key] = std::move(text);
 }
 
-void Keyboard::armTrap(TrapKey key, Handler handler) { traps_[static_cast<int>(key)].handler = std::move(handler); }
+void Keyboard::armTrap(TrapKey key, Handler handler) {
+    traps_[static_cast<int>(key)].handler = std::move(handler);
+}
 
 void Keyboard::enableTrap(TrapKey key) {
     Trap& trap = traps_[static_cast<int>(key)];
@@ -90,6 +96,8 @@ void Keyboard::serveTraps() {
     }
 }
 
-bool Keyboard::trapPending(TrapKey key) const { return traps_[static_cast<int>(key)].pending; }
+bool Keyboard::trapPending(TrapKey key) const {
+    return traps_[static_cast<int>(key)].pending;
+}
 
 }  // namespace bm

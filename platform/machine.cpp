@@ -18,7 +18,9 @@ Machine::Machine(Host& host) : host_(host), sound_(host, [this](Nanos deadline) 
     host_.attachKeys(&keyboard_);
 }
 
-Machine::~Machine() { host_.attachKeys(nullptr); }
+Machine::~Machine() {
+    host_.attachKeys(nullptr);
+}
 
 void Machine::present() {
     if (!display_.dirty()) return;
@@ -260,7 +262,8 @@ std::string Machine::inputLine(std::string_view prompt, bool stayOnLine) {
     return line;
 }
 
-int16_t Machine::inputInteger(std::string_view prompt, bool stayOnLine, const std::function<bool(double)>& accept) {
+int16_t Machine::inputInteger(std::string_view prompt, bool stayOnLine,
+                              const std::function<bool(double)>& accept) {
     for (;;) {
         const std::string line = inputLine(prompt, stayOnLine);
         double value = 0.0;

@@ -16,7 +16,9 @@ int16_t toInteger(float x) {
     return static_cast<int16_t>(rounded);
 }
 
-float floorOf(float x) { return std::floor(x); }
+float floorOf(float x) {
+    return std::floor(x);
+}
 
 int16_t checked16(int32_t value) {
     if (value < -32768 || value > 32767) fail(err::kOverflow);

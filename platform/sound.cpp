@@ -27,7 +27,7 @@ constexpr Nanos kClickWaitSlack = 16000000;  // clicks wait for the clock about 
 
 // Reads a music string one command at a time.
 class MusicReader {
-public:
+  public:
     explicit MusicReader(std::string_view text) : text_(text) {}
 
     bool atEnd() {
@@ -40,14 +40,16 @@ public:
     }
     // The character that follows, upper case, or 0 at the end (spaces are not skipped).
     char peek() const {
-        return position_ < text_.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text_[position_])))
-                                        : '\0';
+        return position_ < text_.size()
+                   ? static_cast<char>(std::toupper(static_cast<unsigned char>(text_[position_])))
+                   : '\0';
     }
     void skip() { ++position_; }
 
     // An optional number; nothing when no digit follows.
     std::optional<int> number() {
-        if (position_ >= text_.size() || !std::isdigit(static_cast<unsigned char>(text_[position_]))) return {};
+        if (position_ >= text_.size() || !std::isdigit(static_cast<unsigned char>(text_[position_])))
+            return {};
         int value = 0;
         while (position_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[position_]))) {
             value = std::min(value * 10 + (text_[position_] - '0'), 1000000);
@@ -70,7 +72,7 @@ public:
         return count;
     }
 
-private:
+  private:
     void skipSpaces() {
         while (position_ < text_.size() && text_[position_] == ' ') ++position_;
     }
@@ -126,7 +128,8 @@ size_t Sound::queued() {
     return queueEnds_.size();
 }
 
-Nanos Sound::enqueue(SoundKind kind, int32_t frequency, uint32_t units, uint32_t soundUnits, bool background) {
+Nanos Sound::enqueue(SoundKind kind, int32_t frequency, uint32_t units, uint32_t soundUnits,
+                     bool background) {
     dropFinished();
     while (queueEnds_.size() >= kQueueCapacity) {
         wait_(queueEnds_.front());
@@ -169,39 +172,60 @@ void Sound::playMusic(std::string_view text) {
     while (!reader.atEnd()) {
         const char command = reader.next();
         switch (command) {
-        case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
-            const int semitone = noteSemitone(command, reader);
-            const std::optional<int> length = reader.number();
-            if (length && (*length < 1 || *length > 64)) fail(err::kIllegalFunctionCall);
-            const uint32_t units = dotted(noteUnits(music_.tempo, length.value_or(music_.length)), reader.dots());
-            playNote(noteFrequency(music_.octave, semitone), units, lastForegroundEnd);
-            break;
-        }
-        case 'N': {
-            const int note = reader.numberIn(0, 84);
-            const uint32_t units = dotted(noteUnits(music_.tempo, music_.length), reader.dots());
-            playNote(note == 0 ? 0 : noteFrequency((note - 1) / 12, (note - 1) % 12), units, lastForegroundEnd);
-            break;
-        }
-        case 'P': {
-            const int length = reader.numberIn(1, 64);
-            playNote(0, dotted(noteUnits(music_.tempo, length), reader.dots()), lastForegroundEnd);
-            break;
-        }
-        case 'O': music_.octave = reader.numberIn(0, 6); break;
-        case 'L': music_.length = reader.numberIn(1, 64); break;
-        case 'T': music_.tempo = reader.numberIn(32, 255); break;
-        case 'M': {
-            const char mode = reader.atEnd() ? '\0' : reader.next();
-            if (mode == 'F') music_.background = false;
-            else if (mode == 'B') music_.background = true;
-            else if (mode == 'N') music_.articulation = Articulation::Normal;
-            else if (mode == 'L') music_.articulation = Articulation::Legato;
-            else if (mode == 'S') music_.articulation = Articulation::Staccato;
-            else fail(err::kIllegalFunctionCall);
-            break;
-        }
-        default: fail(err::kIllegalFunctionCall);
+            case 'A':
+            case 'B':
+            case 'C':
+            case 'D':
+            case 'E':
+            case 'F':
+            case 'G': {
+                const int semitone = noteSemitone(command, reader);
+                const std::optional<int> length = reader.number();
+                if (length && (*length < 1 || *length > 64)) fail(err::kIllegalFunctionCall);
+                const uint32_t units =
+                    dotted(noteUnits(music_.tempo, length.value_or(music_.length)), reader.dots());
+                playNote(noteFrequency(music_.octave, semitone), units, lastForegroundEnd);
+                break;
+            }
+            case 'N': {
+                const int note = reader.numberIn(0, 84);
+                const uint32_t units = dotted(noteUnits(music_.tempo, music_.length), reader.dots());
+                playNote(note == 0 ? 0 : noteFrequency((note - 1) / 12, (note - 1) % 12), units,
+                         lastForegroundEnd);
+                break;
+            }
+            case 'P': {
+                const int length = reader.numberIn(1, 64);
+                playNote(0, dotted(noteUnits(music_.tempo, length), reader.dots()), lastForegroundEnd);
+                break;
+            }
+            case 'O':
+                music_.octave = reader.numberIn(0, 6);
+                break;
+            case 'L':
+                music_.length = reader.numberIn(1, 64);
+                break;
+            case 'T':
+                music_.tempo = reader.numberIn(32, 255);
+                break;
+            case 'M': {
+                const char mode = reader.atEnd() ? '\0' : reader.next();
+                if (mode == 'F')
+                    music_.background = false;
+                else if (mode == 'B')
+                    music_.background = true;
+                else if (mode == 'N')
+                    music_.articulation = Articulation::Normal;
+                else if (mode == 'L')
+                    music_.articulation = Articulation::Legato;
+                else if (mode == 'S')
+                    music_.articulation = Articulation::Staccato;
+                else
+                    fail(err::kIllegalFunctionCall);
+                break;
+            }
+            default:
+                fail(err::kIllegalFunctionCall);
         }
     }
     // A foreground string returns when its last note has sounded.

@@ -11,13 +11,14 @@ namespace bm {
 namespace {
 
 TEST(KeyScript, PlainCharactersAndNamedKeys) {
-    const auto keys = parseKeyScript("a7 {Esc}{Enter}{Backspace}{F1}{F2}{F9}{Left}{Right}{Up}{Down}{none}{esc}");
+    const auto keys =
+        parseKeyScript("a7 {Esc}{Enter}{Backspace}{F1}{F2}{F9}{Left}{Right}{Up}{Down}{none}{esc}");
     struct Expected {
         uint8_t character, scanCode;
     };
-    const Expected expected[] = {{'a', 0},  {'7', 0},  {' ', 0},  {27, 0x01}, {13, 0x1C}, {8, 0x0E},
-                                 {0, 0x3B}, {0, 0x3C}, {0, 0x43}, {29, 0x4B}, {28, 0x4D}, {30, 0x48},
-                                 {31, 0x50}};
+    const Expected expected[] = {{'a', 0},   {'7', 0},   {' ', 0},  {27, 0x01}, {13, 0x1C},
+                                 {8, 0x0E},  {0, 0x3B},  {0, 0x3C}, {0, 0x43},  {29, 0x4B},
+                                 {28, 0x4D}, {30, 0x48}, {31, 0x50}};
     ASSERT_EQ(keys.size(), std::size(expected) + 2);
     for (size_t i = 0; i < std::size(expected); ++i) {
         ASSERT_TRUE(keys[i]) << i;
@@ -27,7 +28,8 @@ TEST(KeyScript, PlainCharactersAndNamedKeys) {
     EXPECT_FALSE(keys[13]);  // {none}
     EXPECT_EQ(keys[14]->character, 27);
 
-    for (const char* bad : {"{Foo}", "{Esc", "ab{}", "{F3}"}) EXPECT_THROW(parseKeyScript(bad), std::invalid_argument) << bad;
+    for (const char* bad : {"{Foo}", "{Esc", "ab{}", "{F3}"})
+        EXPECT_THROW(parseKeyScript(bad), std::invalid_argument) << bad;
 }
 
 TEST(HeadlessHost, PressesOneTokenPerPollWithAnEmptyBufferThenStops) {

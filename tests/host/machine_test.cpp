@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 fs::path freshDirectory() {
     static int counter = 0;
-    const fs::path dir = fs::temp_directory_path() /
-                         ("brinemark-machine-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    const fs::path dir = fs::temp_directory_path() / ("brinemark-machine-" + std::to_string(::getpid()) +
+                                                      "-" + std::to_string(counter++));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -155,8 +155,8 @@ TEST_F(MachineFixture, InputIntegerAsksAgainUntilItGetsAFittingNumber) {
     m.locate(1, 1);
     const int16_t n = m.inputInteger("How many", true, [](double v) { return v >= 0; });
     EXPECT_EQ(n, 3);
-    const std::vector<std::string> expected = {"How many? 12abc", "?Redo from start", "How many? 40000",
-                                               "?Redo from start", "How many? -3", "?Redo from start",
+    const std::vector<std::string> expected = {"How many? 12abc",  "?Redo from start", "How many? 40000",
+                                               "?Redo from start", "How many? -3",     "?Redo from start",
                                                "How many? 2.5"};
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(row(static_cast<int>(i) + 1), expected[i]);
 

@@ -13,7 +13,7 @@
 namespace bm::test {
 
 class DirectoryMap : public FileMap {
-public:
+  public:
     // Reads look in `writeDir` first, then in `readDir` (when given); writes go to `writeDir`.
     explicit DirectoryMap(std::filesystem::path writeDir, std::filesystem::path readDir = {})
         : writeDir_(std::move(writeDir)), readDir_(std::move(readDir)) {}
@@ -24,12 +24,12 @@ public:
     }
     std::filesystem::path pathForWrite(const std::string& name) const override { return writeDir_ / name; }
 
-private:
+  private:
     std::filesystem::path writeDir_, readDir_;
 };
 
 class FakeHost : public Host {
-public:
+  public:
     void attachKeys(KeySink*) override {}
     Nanos now() override { return clock; }
     void waitUntil(Nanos deadline) override { clock = std::max(clock, deadline); }

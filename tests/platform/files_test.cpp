@@ -132,7 +132,8 @@ TEST_F(FilesFixture, FailedWriteLeavesTheOldFileWhole) {
 
     EXPECT_EQ(error, err::kDiskFull);
     EXPECT_EQ(readBytes(dir.path / "rec.dat"), old);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);  // no temporary left
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()),
+              1);  // no temporary left
 }
 
 TEST(IntegerFields, PackLowByteFirstAndUnpack) {
@@ -140,8 +141,8 @@ TEST(IntegerFields, PackLowByteFirstAndUnpack) {
         int16_t value;
         uint8_t low, high;
     };
-    for (const Case c : {Case{0, 0, 0}, Case{1, 1, 0}, Case{-1, 0xFF, 0xFF}, Case{256, 0, 1}, Case{32767, 0xFF, 0x7F},
-                         Case{-32768, 0, 0x80}, Case{1000, 0xE8, 0x03}}) {
+    for (const Case c : {Case{0, 0, 0}, Case{1, 1, 0}, Case{-1, 0xFF, 0xFF}, Case{256, 0, 1},
+                         Case{32767, 0xFF, 0x7F}, Case{-32768, 0, 0x80}, Case{1000, 0xE8, 0x03}}) {
         const std::string packed = packInteger(c.value);
         ASSERT_EQ(packed.size(), 2u);
         EXPECT_EQ(static_cast<uint8_t>(packed[0]), c.low) << c.value;

@@ -12,7 +12,9 @@ const KeyEvent kF1{0, scan::kF1};
 const KeyEvent kF2{0, scan::kF2};
 const KeyEvent kF9{0, scan::kF9};
 
-KeyEvent key(char c) { return KeyEvent{static_cast<uint8_t>(c), 0}; }
+KeyEvent key(char c) {
+    return KeyEvent{static_cast<uint8_t>(c), 0};
+}
 
 std::string drain(Keyboard& keyboard) {
     std::string all;

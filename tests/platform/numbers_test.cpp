@@ -12,9 +12,9 @@ TEST(Numbers, ToIntegerRoundsHalvesAwayFromZeroWithinSixteenBits) {
         float x;
         int16_t expected;
     };
-    for (const Case c : {Case{0.5f, 1}, Case{-0.5f, -1}, Case{1.5f, 2}, Case{2.5f, 3}, Case{-2.5f, -3},
-                         Case{0.49999997f, 0}, Case{2734.5f, 2735}, Case{-7.4f, -7}, Case{32767.4f, 32767},
-                         Case{-32768.4f, -32768}})
+    for (const Case c :
+         {Case{0.5f, 1}, Case{-0.5f, -1}, Case{1.5f, 2}, Case{2.5f, 3}, Case{-2.5f, -3}, Case{0.49999997f, 0},
+          Case{2734.5f, 2735}, Case{-7.4f, -7}, Case{32767.4f, 32767}, Case{-32768.4f, -32768}})
         EXPECT_EQ(toInteger(c.x), c.expected) << c.x;
     for (const float x : {32767.5f, -32768.5f, 1e9f, std::numeric_limits<float>::quiet_NaN()})
         EXPECT_THROW(toInteger(x), PlatformError) << x;
@@ -42,16 +42,18 @@ TEST(Numbers, PrintedForm) {
         int32_t value;
         const char* text;
     };
-    for (const IntCase c : {IntCase{5, " 5 "}, IntCase{-5, "-5 "}, IntCase{0, " 0 "}, IntCase{-32768, "-32768 "}})
+    for (const IntCase c :
+         {IntCase{5, " 5 "}, IntCase{-5, "-5 "}, IntCase{0, " 0 "}, IntCase{-32768, "-32768 "}})
         EXPECT_EQ(formatNumber(c.value), c.text);
     struct FloatCase {
         float value;
         const char* text;
     };
-    for (const FloatCase c : {FloatCase{0.5f, " .5 "}, FloatCase{-0.25f, "-.25 "}, FloatCase{1234.5f, " 1234.5 "},
-                              FloatCase{3.0f, " 3 "}, FloatCase{0.0f, " 0 "}, FloatCase{1.0f / 3.0f, " .3333333 "},
-                              FloatCase{123456.7f, " 123456.7 "}, FloatCase{9999999.0f, " 9999999 "},
-                              FloatCase{0.01f, " .01 "}, FloatCase{-2.5e7f, "-2.5E+07 "}, FloatCase{0.001f, " 1E-03 "}})
+    for (const FloatCase c :
+         {FloatCase{0.5f, " .5 "}, FloatCase{-0.25f, "-.25 "}, FloatCase{1234.5f, " 1234.5 "},
+          FloatCase{3.0f, " 3 "}, FloatCase{0.0f, " 0 "}, FloatCase{1.0f / 3.0f, " .3333333 "},
+          FloatCase{123456.7f, " 123456.7 "}, FloatCase{9999999.0f, " 9999999 "}, FloatCase{0.01f, " .01 "},
+          FloatCase{-2.5e7f, "-2.5E+07 "}, FloatCase{0.001f, " 1E-03 "}})
         EXPECT_EQ(formatNumber(c.value), c.text) << c.value;
 }
 
@@ -61,10 +63,11 @@ TEST(Numbers, ParseNumberAsLineInputReadsOne) {
         bool ok;
         double value;
     };
-    for (const Case c : {Case{"12", true, 12}, Case{"  -7  ", true, -7}, Case{"+3.5", true, 3.5}, Case{".5", true, 0.5},
-                         Case{"1E3", true, 1000}, Case{"2.5e-1", true, 0.25}, Case{"", true, 0}, Case{"   ", true, 0},
-                         Case{"12abc", false, 0}, Case{"1,2", false, 0}, Case{"1 2", false, 0}, Case{".", false, 0},
-                         Case{"-", false, 0}, Case{"1E", false, 0}, Case{"abc", false, 0}, Case{"1E999", false, 0}}) {
+    for (const Case c :
+         {Case{"12", true, 12}, Case{"  -7  ", true, -7}, Case{"+3.5", true, 3.5}, Case{".5", true, 0.5},
+          Case{"1E3", true, 1000}, Case{"2.5e-1", true, 0.25}, Case{"", true, 0}, Case{"   ", true, 0},
+          Case{"12abc", false, 0}, Case{"1,2", false, 0}, Case{"1 2", false, 0}, Case{".", false, 0},
+          Case{"-", false, 0}, Case{"1E", false, 0}, Case{"abc", false, 0}, Case{"1E999", false, 0}}) {
         double value = -99;
         EXPECT_EQ(parseNumber(c.text, value), c.ok) << '"' << c.text << '"';
         if (c.ok) {

@@ -5,7 +5,9 @@
 namespace bm {
 namespace {
 
-uint32_t step(uint32_t state) { return static_cast<uint32_t>((uint64_t{state} * 214013 + 1744579) % 16777216); }
+uint32_t step(uint32_t state) {
+    return static_cast<uint32_t>((uint64_t{state} * 214013 + 1744579) % 16777216);
+}
 
 TEST(Random, FollowsTheTwentyFourBitGenerator) {
     Random random;

@@ -20,8 +20,8 @@ struct SoundFixture : ::testing::Test {
         static const char* kinds[] = {"note", "rest", "stop", "click"};
         std::vector<std::string> lines;
         for (const SoundEvent& e : host.events)
-            lines.push_back(std::string(kinds[static_cast<int>(e.kind)]) + " " + std::to_string(e.frequency) + " " +
-                            std::to_string(e.units));
+            lines.push_back(std::string(kinds[static_cast<int>(e.kind)]) + " " + std::to_string(e.frequency) +
+                            " " + std::to_string(e.units));
         return lines;
     }
 };
@@ -31,8 +31,8 @@ TEST(SoundTable, FrequenciesComeFromOctaveSixHalvedAndRounded) {
         int octave, semitone;
         int32_t hz;
     };
-    for (const Case c : {Case{6, 0, 4186}, Case{6, 11, 7902}, Case{4, 0, 1047}, Case{2, 9, 440}, Case{3, 3, 622},
-                         Case{0, 0, 65}, Case{0, 11, 123}, Case{5, 1, 2218}})
+    for (const Case c : {Case{6, 0, 4186}, Case{6, 11, 7902}, Case{4, 0, 1047}, Case{2, 9, 440},
+                         Case{3, 3, 622}, Case{0, 0, 65}, Case{0, 11, 123}, Case{5, 1, 2218}})
         EXPECT_EQ(Sound::noteFrequency(c.octave, c.semitone), c.hz) << c.octave << "/" << c.semitone;
 }
 
@@ -103,8 +103,8 @@ TEST_F(SoundFixture, LongTuneKeepsItsEdgesOnTheUnitCount) {
 }
 
 TEST_F(SoundFixture, MalformedMusicIsAnIllegalFunctionCall) {
-    for (const char* music : {"B#", "C-", "E#", "F-", "E+", "B+", "O7", "L0", "L65", "T31", "T256", "N85", "P0", "P",
-                              "O", "C65", "C0", "MX", "M", "X", "<"}) {
+    for (const char* music : {"B#",  "C-", "E#", "F-", "E+",  "B+", "O7", "L0", "L65", "T31", "T256",
+                              "N85", "P0", "P",  "O",  "C65", "C0", "MX", "M",  "X",   "<"}) {
         try {
             sound.playMusic(music);
             ADD_FAILURE() << music << " was accepted";
