@@ -1,0 +1,159 @@
+// The three picture files: their format, and the places the game draws on or relies on.
+#include "data_files.h"
+#include "game/chart_data.h"
+
+namespace bm::testing {
+namespace {
+
+TEST(Pictures, AreWholeScreensInThePictureFileFormat) {
+    for (const char* name : {"engel.pic", "aim.pic", "map.pic"}) {
+        SCOPED_TRACE(name);
+        const auto bytes = readBytes(dataFile(name));
+        ASSERT_EQ(bytes.size(), 7u + 16384u);
+        EXPECT_EQ(bytes[0], 0xFD);
+        EXPECT_EQ(bytes[1] | bytes[2] << 8, 0xB800);
+        EXPECT_EQ(bytes[3] | bytes[4] << 8, 0);
+        EXPECT_EQ(bytes[5] | bytes[6] << 8, 16384);
+    }
+}
+
+// The chart's colours in palette 0: 0 sea (blue), 1 land (green), 2 the ports' red, 3 brown ink.
+constexpr int kSea = 0, kLand = 1, kPort = 2;
+
+int gridAt(int x, int y) {
+    int value = 0;
+    forEachLandCell([&](int lx, int ly) {
+        if (lx == x && ly == y) value = 1;
+    });
+    for (const auto& p : portCells)
+        if (p.x == x && p.y == y) value = p.port;
+    return value;
+}
+
+// The ship icon, drawn with its top-left corner at (10x, 10y), stands on a cell when the middle of
+// its footprint (the 4 x 4 pixels where its hull sits) is of the cell's kind: all green for land,
+// all open blue water for sea; and at least half its footprint is of that kind too.
+TEST(ChartPicture, ShowsLandExactlyWhereTheChartHasLand) {
+    const Picture chart("map.pic");
+    const Sprite icon = figures()[7];
+    const int w = icon.width(), h = icon.height();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 31; ++x) {
+            const int cell = gridAt(x, y);
+            if (cell > 1) continue;
+            SCOPED_TRACE("cell (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+            const int left = 10 * x, top = 10 * y;
+            const int mx = left + w / 2 - 2, my = top + h / 2 - 2;
+            const int footprint = w * h;
+            const int sea = chart.countOf(left, top, left + w - 1, top + h - 1, kSea);
+            if (cell == 1) {
+                EXPECT_TRUE(chart.allOf(mx, my, mx + 3, my + 3, kLand));
+                EXPECT_LE(2 * sea, footprint);
+            } else {
+                EXPECT_TRUE(chart.allOf(mx, my, mx + 3, my + 3, kSea));
+                EXPECT_GE(2 * sea, footprint);
+            }
+        }
+}
+
+TEST(ChartPicture, MarksTheSevenPortsAndNothingElseInRed) {
+    const Picture chart("map.pic");
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 31; ++x) {
+            const int red = chart.countOf(10 * x, 10 * y, 10 * x + 9, 10 * y + 9, kPort);
+            if (gridAt(x, y) > 1)
+                EXPECT_GT(red, 8) << "port cell (" << x << ", " << y << ") is marked";
+            else
+                EXPECT_EQ(red, 0) << "cell (" << x << ", " << y << ") is not a port";
+        }
+}
+
+TEST(ChartPicture, LeavesThePanelCellsBlankAndFramesThePanel) {
+    const Picture chart("map.pic");
+    // The cells of the labels and values the panel prints on rows 22 and 24, with room for the
+    // widest numbers (a move count of four digits, 30000 taels, a five-digit repair count).
+    for (int column : {2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+                       28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38}) {
+        EXPECT_TRUE(chart.cellBlank(22, column)) << "row 22, column " << column;
+        EXPECT_TRUE(chart.cellBlank(24, column)) << "row 24, column " << column;
+    }
+    // The frame: something is drawn in the panel area between and around the text rows.
+    EXPECT_GT(320 * 40 - chart.countOf(0, 160, 319, 199, kSea), 300);
+}
+
+// The battle backdrop in palette 1.
+TEST(BattlePicture, KeepsTheEnemyShipAloneInItsRectangle) {
+    const Picture aim("aim.pic");
+    // The rectangle is captured for the boarding scene and sunk in place: its border is open water,
+    // so that neither capture nor sinking drags a piece of the scenery with it, and the ship is in it.
+    for (int i = 200; i <= 250; ++i) {
+        EXPECT_EQ(aim.at(i, 20), 0);
+        EXPECT_EQ(aim.at(i, 70), 0);
+    }
+    for (int i = 20; i <= 70; ++i) {
+        EXPECT_EQ(aim.at(200, i), 0);
+        EXPECT_EQ(aim.at(250, i), 0);
+    }
+    EXPECT_GT(51 * 51 - aim.countOf(200, 20, 250, 70, 0), 400) << "the enemy ship fills its rectangle";
+    // It sinks below the band y 68..70, which the sinking blacks out: the ship floats above it.
+    EXPECT_TRUE(aim.allOf(200, 68, 250, 70, 0));
+}
+
+TEST(BattlePicture, FramesThePlotBoxAndKeepsTheMarkerPlacesClear) {
+    const Picture aim("aim.pic");
+    for (int x = 10; x <= 150; ++x) {
+        EXPECT_NE(aim.at(x, 10), 0);
+        EXPECT_NE(aim.at(x, 60), 0);
+    }
+    for (int y = 10; y <= 60; ++y) {
+        EXPECT_NE(aim.at(10, y), 0);
+        EXPECT_NE(aim.at(150, y), 0);
+    }
+    const Sprite marker = figures()[0];
+    for (int mx : {33, 80, 130})
+        for (int my : {20, 35, 49})
+            EXPECT_TRUE(aim.allOf(mx, my, mx + marker.width() - 1, my + marker.height() - 1, 0))
+                << "marker at (" << mx << ", " << my << ") shows in its own colours";
+}
+
+TEST(BattlePicture, LeavesTheCellsOfTheValuesAndThePromptBlank) {
+    const Picture aim("aim.pic");
+    struct Field {
+        int row, first, last;
+    };
+    const Field fields[] = {
+        {18, 7, 11},  // the range, up to 999
+        {20, 16, 20}, {22, 16, 20}, {24, 16, 20},  // your cannon, men, repair points
+        {20, 28, 32}, {22, 28, 32}, {24, 28, 32},  // the enemy's
+        {21, 3, 6},   // the wind strength, up to 10
+        {16, 17, 40},  // the prompt line
+    };
+    for (const auto& f : fields)
+        for (int column = f.first; column <= f.last; ++column)
+            EXPECT_TRUE(aim.cellBlank(f.row, column)) << "row " << f.row << ", column " << column;
+}
+
+TEST(BattlePicture, ShowsTheWindMarkOnOpenWaterAndTheDeckWhereTheBlastsFall) {
+    const Picture aim("aim.pic");
+    // Each of the nine places of the wind mark (a circle of radius 1 and its centre) is clear.
+    for (int dx : {-10, 0, 10})
+        for (int dy : {-10, 0, 10})
+            EXPECT_TRUE(aim.allOf(24 + dx, 179 + dy, 26 + dx, 181 + dy, 0)) << dx << ", " << dy;
+    // The player's deck fills most of the area where the blasts fall.
+    EXPECT_LT(aim.countOf(20, 70, 149, 99, 0), 130 * 30 / 2);
+}
+
+TEST(TitlePicture, LeavesPlainWaterForTheShipsAndRow25Free) {
+    const Picture title("engel.pic");
+    const auto sprites = figures();
+    // The ships are drawn with PSET, which replaces their whole rectangles: the water around them
+    // is plain, so no rectangle's edge shows.
+    const Sprite& icon = sprites[7];
+    const Sprite& anchored = sprites[2];
+    EXPECT_TRUE(title.allOf(3, 33, 25 + icon.width() + 1, 35 + icon.height() + 1, 0));
+    EXPECT_TRUE(title.allOf(97, 33, 99 + anchored.width() + 1, 35 + anchored.height() + 1, 0));
+    EXPECT_TRUE(title.allOf(0, 192, 319, 199, 0)) << "row 25 holds \"Press any key to continue!\"";
+}
+
+}  // namespace
+}  // namespace bm::testing
