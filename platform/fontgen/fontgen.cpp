@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/code_page_437.h"
+#include "platform/fontgen/box_drawing.h"
 
 namespace {
 
@@ -67,9 +68,10 @@ std::optional<Font> parsePsf1(const std::vector<uint8_t>& data) {
 }
 
 // Glyphs drawn here, in place of the font's: characters the font lacks, and characters the font
-// shows with another character's glyph (its arrows stand for the triangles, and some Greek
-// letters for box corners), which the screen must tell apart.
-constexpr std::array<std::pair<char32_t, Glyph>, 16> kDrawnGlyphs = {{
+// shows with another character's glyph (its arrows stand for the triangles, and most Greek
+// letters are other signs or box corners), which the screen must tell apart. The font also draws the double
+// box lines as single ones; those are drawn in box_drawing.cpp.
+constexpr std::array<std::pair<char32_t, Glyph>, 21> kDrawnGlyphs = {{
     {0x25BA, {0x80, 0xE0, 0xF8, 0xFE, 0xF8, 0xE0, 0x80, 0x00}},  // black right-pointing pointer
     {0x25C4, {0x02, 0x0E, 0x3E, 0xFE, 0x3E, 0x0E, 0x02, 0x00}},  // black left-pointing pointer
     {0x25B2, {0x00, 0x10, 0x38, 0x38, 0x7C, 0x7C, 0xFE, 0x00}},  // black up-pointing triangle
@@ -77,6 +79,11 @@ constexpr std::array<std::pair<char32_t, Glyph>, 16> kDrawnGlyphs = {{
     {0x20A7, {0xF8, 0xCC, 0xCC, 0xFA, 0xC6, 0xCF, 0xC6, 0xC7}},  // peseta sign
     {0x2310, {0x00, 0x00, 0x00, 0xFE, 0xC0, 0xC0, 0x00, 0x00}},  // reversed not sign
     {0x03B1, {0x00, 0x00, 0x76, 0xDC, 0xC8, 0xDC, 0x76, 0x00}},  // alpha
+    {0x03C0, {0x00, 0x00, 0xFE, 0x6C, 0x6C, 0x6C, 0x6C, 0x00}},  // pi
+    {0x03C3, {0x00, 0x00, 0x7E, 0xD8, 0xD8, 0xD8, 0x70, 0x00}},  // small sigma
+    {0x03C4, {0x00, 0x76, 0xDC, 0x18, 0x18, 0x18, 0x18, 0x00}},  // tau
+    {0x03B4, {0x3C, 0x60, 0x30, 0x7C, 0xC6, 0xC6, 0x7C, 0x00}},  // delta
+    {0x03B5, {0x3C, 0x60, 0xC0, 0xF8, 0xC0, 0x60, 0x3C, 0x00}},  // epsilon
     {0x0393, {0xFE, 0xC6, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x00}},  // capital gamma
     {0x03A3, {0xFE, 0xC6, 0x60, 0x30, 0x60, 0xC6, 0xFE, 0x00}},  // capital sigma
     {0x03A6, {0x7E, 0x18, 0x3C, 0x66, 0x66, 0x3C, 0x18, 0x7E}},  // capital phi
@@ -92,6 +99,7 @@ std::optional<Glyph> glyphFor(const Font& font, char32_t cp) {
     if (cp == 0) return Glyph{};
     for (const auto& [drawn, glyph] : kDrawnGlyphs)
         if (drawn == cp) return glyph;
+    if (const auto box = bm::fontgen::doubleBoxGlyph(cp)) return *box;
     if (const auto it = font.byCodePoint.find(cp); it != font.byCodePoint.end())
         return font.glyphs[it->second];
     return std::nullopt;

@@ -8,28 +8,23 @@
 namespace bm {
 namespace {
 
-TEST(DisplayFont, EveryCodeIsReadBackAsACodeWithItsGlyph) {
+// Each code has a glyph of its own, so the screen reads back exactly what was printed; only the
+// blank codes 0 and 255 read as the space they look like.
+TEST(DisplayFont, EveryCodeReadsBackAsItself) {
     Display d;
-    for (int code = 1; code < 256; ++code) {
+    for (int code = 0; code < 256; ++code) {
         SCOPED_TRACE(code);
         d.locate(1, 1);
         d.printText(std::string(1, static_cast<char>(code)));
-        const auto read = recogniseCell(d, 1, 1);
-        ASSERT_TRUE(read.has_value());
-        EXPECT_EQ(cp437Font()[*read], cp437Font()[static_cast<size_t>(code)]);
-        if (code >= 32 && code <= 126) {
-            EXPECT_EQ(*read, code);
-        }
+        const int expected = code == 0 || code == 255 ? ' ' : code;
+        EXPECT_EQ(recogniseCell(d, 1, 1), static_cast<uint8_t>(expected));
     }
 }
 
 TEST(DisplayFont, CellsReadBack) {
     Display d;
     EXPECT_EQ(recogniseCell(d, 1, 1), uint8_t{' '});
-    d.locate(1, 1);
-    d.printText(std::string("\0\xff", 2));
-    EXPECT_EQ(recogniseCell(d, 1, 1), uint8_t{' '});
-    EXPECT_EQ(recogniseCell(d, 1, 2), uint8_t{' '});
+    d.locate(1, 3);
     d.printText("Ab");
     d.setPixel(28, 3, 1);  // a colour-1 pixel in column 4
     d.setPixel(34, 0, 3);  // a pixel in column 5 that no glyph has alone
