@@ -130,14 +130,40 @@ void scrollTextArea(Memory& memory) {
 
 // ---- Images ---------------------------------------------------------------------------------
 
-template <PutMode Mode>
-uint8_t combine(uint8_t screen, uint8_t image, uint8_t mask) {
-    if constexpr (Mode == PutMode::Xor) return static_cast<uint8_t>(screen ^ (image & mask));
-    if constexpr (Mode == PutMode::Or) return static_cast<uint8_t>(screen | (image & mask));
-    if constexpr (Mode == PutMode::And) return static_cast<uint8_t>(screen & (image | ~mask));
-    if constexpr (Mode == PutMode::Pset) return static_cast<uint8_t>((screen & ~mask) | (image & mask));
+template <PutMode Mode, typename Bits>
+Bits combine(Bits screen, Bits image, Bits mask) {
+    if constexpr (Mode == PutMode::Xor) return static_cast<Bits>(screen ^ (image & mask));
+    if constexpr (Mode == PutMode::Or) return static_cast<Bits>(screen | (image & mask));
+    if constexpr (Mode == PutMode::And) return static_cast<Bits>(screen & (image | ~mask));
+    if constexpr (Mode == PutMode::Pset) return static_cast<Bits>((screen & ~mask) | (image & mask));
     // PRESET draws 3 - pixel, which on two bits is the inverted pixel.
-    return static_cast<uint8_t>((screen & ~mask) | (~image & mask));
+    return static_cast<Bits>((screen & ~mask) | (~image & mask));
+}
+
+// The whole screen bytes between the two partial ends of a row, eight at a time: the modes are
+// bitwise, so they work on a 64-bit word as on a byte.
+template <PutMode Mode>
+void combineWholeBytes(uint8_t* screen, const uint8_t* image, int count) {
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        uint64_t s = 0;
+        uint64_t i = 0;
+        std::memcpy(&s, screen + k, 8);
+        std::memcpy(&i, image + k, 8);
+        s = combine<Mode>(s, i, ~uint64_t{0});
+        std::memcpy(screen + k, &s, 8);
+    }
+    for (; k < count; ++k) screen[k] = combine<Mode>(screen[k], image[k], uint8_t{0xFF});
+}
+
+// The whole bytes where the image starts inside a screen byte: each screen byte takes the low
+// bits of one image byte and the high bits of the next.
+template <PutMode Mode>
+void combineShiftedBytes(uint8_t* screen, const uint8_t* image, int count, int shift) {
+    for (int k = 0; k < count; ++k) {
+        const auto bits = static_cast<uint8_t>(((unsigned{image[k]} << 8) | image[k + 1]) >> shift);
+        screen[k] = combine<Mode>(screen[k], bits, uint8_t{0xFF});
+    }
 }
 
 struct ImageRect {
@@ -150,22 +176,28 @@ template <PutMode Mode>
 void putRows(Memory& memory, const ImageRect& r, const uint8_t* rows, size_t stride) {
     const int shift = (r.x & 3) * 2;
     const int first = r.x >> 2;
-    const int count = ((r.x + r.width - 1) >> 2) - first + 1;
+    const int last = (r.x + r.width - 1) >> 2;
+    const int count = last - first + 1;  // stride or stride + 1 screen bytes
     const auto headMask = static_cast<uint8_t>(0xFF >> shift);
     const auto tailMask = static_cast<uint8_t>(0xFF << ((3 - ((r.x + r.width - 1) & 3)) * 2));
     for (int line = 0; line < r.height; ++line) {
         uint8_t* screen = memory.data() + kRowOffset[r.y + line] + first;
         const uint8_t* source = rows + static_cast<size_t>(line) * stride;
-        unsigned carry = 0;
-        for (int k = 0; k < count; ++k) {
+        auto bitsAt = [&](int k) {
+            const unsigned previous = k > 0 ? source[k - 1] : 0u;
             const unsigned current = static_cast<size_t>(k) < stride ? source[k] : 0u;
-            const auto bits = static_cast<uint8_t>(((carry << 8) | current) >> shift);
-            carry = current;
-            uint8_t mask = 0xFF;
-            if (k == 0) mask &= headMask;
-            if (k == count - 1) mask &= tailMask;
-            screen[k] = combine<Mode>(screen[k], bits, mask);
+            return static_cast<uint8_t>(((previous << 8) | current) >> shift);
+        };
+        if (count == 1) {
+            screen[0] = combine<Mode>(screen[0], bitsAt(0), static_cast<uint8_t>(headMask & tailMask));
+            continue;
         }
+        screen[0] = combine<Mode>(screen[0], bitsAt(0), headMask);
+        if (shift == 0)
+            combineWholeBytes<Mode>(screen + 1, source + 1, count - 2);
+        else
+            combineShiftedBytes<Mode>(screen + 1, source, count - 2, shift);
+        screen[count - 1] = combine<Mode>(screen[count - 1], bitsAt(count - 1), tailMask);
     }
 }
 
@@ -217,6 +249,45 @@ void readRow(const Memory& memory, int x, int y, int width, uint8_t* out) {
 // circle lower than wide.
 int nearestPixel(double v) {
     return static_cast<int>(std::ceil(v - 0.5));
+}
+
+// One byte a pixel, row by row: 1 where the pixel has the border colour. Each screen byte
+// expands through a table of its four pixels.
+std::vector<uint8_t> borderMap(const Memory& memory, int borderColour) {
+    std::array<std::array<uint8_t, 4>, 256> expanded{};
+    for (size_t v = 0; v < 256; ++v)
+        for (size_t p = 0; p < 4; ++p)
+            expanded[v][p] = ((v >> (6 - 2 * p)) & 3) == static_cast<size_t>(borderColour);
+    std::vector<uint8_t> closed(static_cast<size_t>(Display::kWidth * Display::kHeight));
+    uint8_t* out = closed.data();
+    for (int y = 0; y < Display::kHeight; ++y) {
+        const uint8_t* row = memory.data() + kRowOffset[y];
+        for (size_t b = 0; b < kBytesPerRow; ++b, out += 4) std::memcpy(out, expanded[row[b]].data(), 4);
+    }
+    return closed;
+}
+
+// The first closed pixel of a row from x on, or end when there is none before it; open runs
+// are skipped eight pixels at a time.
+int nextClosed(const uint8_t* row, int x, int end) {
+    for (uint64_t eight = 0; x + 8 <= end; x += 8) {
+        std::memcpy(&eight, row + x, 8);
+        if (eight) break;
+    }
+    while (x < end && !row[x]) ++x;
+    return x;
+}
+
+// A seed for the first pixel of each open run of pixels left..right of a row.
+void seedOpenRuns(const uint8_t* row, int left, int right, int y,
+                  std::vector<std::pair<int16_t, int16_t>>& seeds) {
+    for (int x = left; x <= right;) {
+        const void* open = std::memchr(row + x, 0, static_cast<size_t>(right - x + 1));
+        if (!open) return;
+        x = static_cast<int>(static_cast<const uint8_t*>(open) - row);
+        seeds.emplace_back(static_cast<int16_t>(x), static_cast<int16_t>(y));
+        x = nextClosed(row, x, right + 1);
+    }
 }
 
 }  // namespace
@@ -383,33 +454,28 @@ void Display::drawCircle(int x, int y, int radius, int colour) {
     }
 }
 
-// A scan-line flood fill: each seed grows to the whole run of its row between border pixels,
-// and the rows above and below get one seed for each run they have under it. A visited map
-// lets the fill pass through pixels that already have the paint colour and still end.
+// A scan-line flood fill: each seed grows to the whole run of its row between closed pixels,
+// and the rows above and below get one seed for each open run beside it. A pixel is closed when
+// it has the border colour or the paint has reached it, so the fill passes through pixels that
+// already have the paint colour and still ends.
 void Display::paintRegion(int x, int y, int paintColour, int borderColour) {
     requireColour(paintColour);
     requireColour(borderColour);
     if (!onScreen(x, y)) return;
-    std::vector<uint8_t> visited(static_cast<size_t>(kWidth * kHeight), 0);
-    auto open = [&](int px, int py) {
-        return !visited[static_cast<size_t>(py * kWidth + px)] && readPixel(memory_, px, py) != borderColour;
-    };
+    std::vector<uint8_t> closed = borderMap(memory_, borderColour);
     std::vector<std::pair<int16_t, int16_t>> seeds{{static_cast<int16_t>(x), static_cast<int16_t>(y)}};
     while (!seeds.empty()) {
         const auto [sx, sy] = seeds.back();
         seeds.pop_back();
-        if (!open(sx, sy)) continue;
+        uint8_t* row = closed.data() + sy * kWidth;
+        if (row[sx]) continue;
         int left = sx;
-        int right = sx;
-        while (left > 0 && open(left - 1, sy)) --left;
-        while (right < kWidth - 1 && open(right + 1, sy)) ++right;
-        std::fill_n(visited.begin() + sy * kWidth + left, right - left + 1, uint8_t{1});
+        while (left > 0 && !row[left - 1]) --left;
+        const int right = nextClosed(row, sx, kWidth) - 1;
+        std::memset(row + left, 1, static_cast<size_t>(right - left + 1));
         fillSpan(memory_, sy, left, right, paintColour);
         for (const int ny : {sy - 1, sy + 1}) {
-            if (ny < 0 || ny >= kHeight) continue;
-            for (int px = left; px <= right; ++px)
-                if (open(px, ny) && (px == left || !open(px - 1, ny)))
-                    seeds.emplace_back(static_cast<int16_t>(px), static_cast<int16_t>(ny));
+            if (ny >= 0 && ny < kHeight) seedOpenRuns(closed.data() + ny * kWidth, left, right, ny, seeds);
         }
     }
     dirty_ = true;

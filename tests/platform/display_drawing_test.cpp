@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/errors.h"
@@ -179,6 +180,37 @@ TEST(DisplayDrawing, PaintInsideACircleWithItsOwnColourStaysInside) {
     EXPECT_EQ(e.bottom, 2);
     EXPECT_GT(countColour(d, 3), outline);
     EXPECT_EQ(d.pixelAt(51, 14), 3);
+}
+
+// A maze of scattered border pixels, painted and compared with a plain breadth-first fill over
+// the four neighbours of each pixel.
+TEST(DisplayDrawing, PaintReachesWhatAPlainFloodFillReaches) {
+    Display d;
+    uint32_t seed = 12345;
+    for (int y = 0; y < Display::kHeight; ++y)
+        for (int x = 0; x < Display::kWidth; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const uint32_t draw = (seed >> 16) % 100;
+            d.setPixel(x, y, draw < 38 ? 2 : draw < 45 ? 1 : 0);
+        }
+    std::vector<bool> reached(320 * 200, false);
+    std::vector<std::pair<int, int>> queue{{160, 100}};
+    d.setPixel(160, 100, 0);
+    reached[100 * 320 + 160] = true;
+    for (size_t next = 0; next < queue.size(); ++next) {
+        const auto [x, y] = queue[next];
+        for (const auto& [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
+            if (d.pixelAt(nx, ny) < 0 || d.pixelAt(nx, ny) == 2 || reached[ny * 320 + nx]) continue;
+            reached[ny * 320 + nx] = true;
+            queue.emplace_back(nx, ny);
+        }
+    }
+    ASSERT_GT(queue.size(), 1000u);  // the maze leaves a large region open
+    const Display before = d;
+    d.paintRegion(160, 100, 3, 2);
+    for (int y = 0; y < Display::kHeight; ++y)
+        for (int x = 0; x < Display::kWidth; ++x)
+            ASSERT_EQ(d.pixelAt(x, y), reached[y * 320 + x] ? 3 : before.pixelAt(x, y)) << x << "," << y;
 }
 
 TEST(DisplayDrawing, PaintWithoutBorderFillsTheScreen) {

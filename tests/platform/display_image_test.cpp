@@ -99,21 +99,25 @@ TEST(DisplayImage, EachPutModeCombinesColourNumbers) {
         {PutMode::Pset, [](int, int i) { return i; }},
         {PutMode::Preset, [](int, int i) { return 3 - i; }},
     };
-    // A 4x4 image whose column i holds colour i, put on rows whose screen colour is the row.
+    // A 48x4 image whose column i holds colour i % 4, put on rows whose screen colour is the
+    // row's number, at a column on a byte boundary and at one inside a byte.
+    constexpr int kWidth = 48;
     Display painter;
-    for (int x = 0; x < 4; ++x) painter.fillBox(x, 0, x, 3, x);
-    ImageArray image(8);
-    painter.getImage(0, 0, 3, 3, image);
+    for (int x = 0; x < kWidth; ++x) painter.fillBox(x, 0, x, 3, x % 4);
+    ImageArray image(4 + 4 * kWidth / 4);
+    painter.getImage(0, 0, kWidth - 1, 3, image);
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.mode));
-        Display d;
-        for (int s = 0; s < 4; ++s) d.fillBox(0, 10 + s, 319, 10 + s, s);
-        d.putImage(101, 10, image, c.mode);
-        for (int s = 0; s < 4; ++s) {
-            for (int i = 0; i < 4; ++i)
-                EXPECT_EQ(d.pixelAt(101 + i, 10 + s), c.result(s, i)) << s << " " << i;
-            EXPECT_EQ(d.pixelAt(100, 10 + s), s);
-            EXPECT_EQ(d.pixelAt(105, 10 + s), s);
+        for (const int left : {100, 101}) {
+            SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << " at " << left);
+            Display d;
+            for (int s = 0; s < 4; ++s) d.fillBox(0, 10 + s, 319, 10 + s, s);
+            d.putImage(left, 10, image, c.mode);
+            for (int s = 0; s < 4; ++s) {
+                for (int i = 0; i < kWidth; ++i)
+                    ASSERT_EQ(d.pixelAt(left + i, 10 + s), c.result(s, i % 4)) << s << " " << i;
+                EXPECT_EQ(d.pixelAt(left - 1, 10 + s), s);
+                EXPECT_EQ(d.pixelAt(left + kWidth, 10 + s), s);
+            }
         }
     }
 }
