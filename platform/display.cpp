@@ -315,6 +315,8 @@ void Display::locate(std::optional<int> row, std::optional<int> column, std::opt
     const int newColumn = column.value_or(column_);
     if (newRow < 1 || newRow > kRows || newColumn < 1 || newColumn > kColumns)
         fail(err::kIllegalFunctionCall);
+    // A visible cursor that moves, appears or disappears changes what the screen shows.
+    if (cursorVisible_ || cursorVisible.value_or(false)) dirty_ = true;
     row_ = newRow;
     column_ = newColumn;
     if (cursorVisible) cursorVisible_ = *cursorVisible;
