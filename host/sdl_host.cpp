@@ -1,0 +1,323 @@
+#include "host/sdl_host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string_view>
+#include <thread>
+#include <chrono>
+
+#include "platform/display.h"
+#include "host/sdl_screenshot.h"
+
+#ifndef BRINEMARK_INSTALL_DATADIR
+#define BRINEMARK_INSTALL_DATADIR ""
+#endif
+
+namespace bm {
+
+namespace {
+
+constexpr Nanos kMillisecond = 1000000;
+// How long an idle poll of the keyboard sleeps when no event comes.
+constexpr int kIdleMilliseconds = 12;
+constexpr const char* kTitle = "Brinemark";
+
+std::filesystem::path executableDirectory() {
+    char* base = SDL_GetBasePath();
+    if (base == nullptr) return {};
+    std::filesystem::path dir(base);
+    SDL_free(base);
+    return dir;
+}
+
+bool requested(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// SDL falls back to drivers that show nothing; only a player who asks for one gets it.
+void openVideo() {
+    if (!requested("SDL_VIDEODRIVER") && !requested("DISPLAY") && !requested("WAYLAND_DISPLAY"))
+        throw HostSetupError("no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw HostSetupError(std::string("cannot open the display: ") + SDL_GetError());
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if (!requested("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy")) {
+        SDL_Quit();
+        throw HostSetupError("no display to open the window on (SDL found only its invisible driver)");
+    }
+}
+
+SDL_Renderer* createRenderer(SDL_Window* window) {
+    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC))
+        return r;
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+}  // namespace
+
+SdlHost::SdlHost(const SdlOptions& options)
+    : options_(options),
+      files_(playerDirectory(processEnvironment()),
+             findDataDirectory(DataSearch{options.dataDir, executableDirectory(), BRINEMARK_INSTALL_DATADIR},
+                               processEnvironment())) {
+    openVideo();
+    SDL_Rect desktop{0, 0, 1024, 768};
+    SDL_GetDisplayUsableBounds(0, &desktop);
+    const WindowSize size = initialWindowSize(desktop.w, desktop.h);
+    windowedWidth_ = size.w;
+    windowedHeight_ = size.h;
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (window_ == nullptr) {
+        const std::string why = SDL_GetError();
+        SDL_Quit();
+        throw HostSetupError("cannot open the window: " + why);
+    }
+    SDL_SetWindowMinimumSize(window_, 320, 240);
+    renderer_ = createRenderer(window_);
+    if (renderer_ == nullptr) {
+        const std::string why = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+        throw HostSetupError("cannot draw in the window: " + why);
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    createTextures();
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    if (options.fullscreen) toggleFullscreen();
+    SDL_ShowWindow(window_);
+    SDL_StartTextInput();
+    audio_ = std::make_unique<SdlAudio>(options.muted);
+    if (audio_->muted()) SDL_SetWindowTitle(window_, "Brinemark (muted)");
+    needsDraw_ = true;
+    pumpEvents();
+    if (!files_.dataDir())
+        std::fprintf(stderr, "brinemark: the game's data files were not found (try --data-dir DIR)\n");
+}
+
+SdlHost::~SdlHost() {
+    audio_.reset();
+    if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
+    if (screen_ != nullptr) SDL_DestroyTexture(screen_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+void SdlHost::createTextures() {
+    if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
+    if (screen_ != nullptr) SDL_DestroyTexture(screen_);
+    intermediate_ = nullptr;
+    intermediateScale_ = Prescale{0, 0};
+    screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                kScreenHeight);
+    if (screen_ == nullptr) throw HostSetupError(std::string("cannot draw in the window: ") + SDL_GetError());
+    SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
+    std::array<uint32_t, kScreenPixels> pixels;
+    frameToArgb(FrameView{memory_.data(), background_, palette_}, pixels.data());
+    SDL_UpdateTexture(screen_, nullptr, pixels.data(), kScreenWidth * 4);
+}
+
+void SdlHost::draw() {
+    needsDraw_ = false;
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    const ViewRect rect = destinationRect(options_.scale, outputWidth, outputHeight);
+    const SDL_Rect destination{rect.x, rect.y, rect.w, rect.h};
+    SDL_Texture* source = screen_;
+    if (options_.scale == ScaleMode::Sharp) {
+        const Prescale scale = sharpPrescale(rect);
+        if (targets_ && (scale.x != intermediateScale_.x || scale.y != intermediateScale_.y)) {
+            if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
+            intermediate_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                              kScreenWidth * scale.x, kScreenHeight * scale.y);
+            if (intermediate_ != nullptr) SDL_SetTextureScaleMode(intermediate_, SDL_ScaleModeLinear);
+            intermediateScale_ = scale;
+        }
+        if (targets_ && intermediate_ != nullptr && SDL_SetRenderTarget(renderer_, intermediate_) == 0) {
+            SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            source = intermediate_;
+        }
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, source, nullptr, &destination);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlHost::present(const FrameView& frame) {
+    // The colours are worked out only here, so a change of palette or background recolours the
+    // whole screen at once.
+    std::copy_n(frame.memory, memory_.size(), memory_.begin());
+    background_ = frame.background;
+    palette_ = frame.palette;
+    std::array<uint32_t, kScreenPixels> pixels;
+    frameToArgb(frame, pixels.data());
+    SDL_UpdateTexture(screen_, nullptr, pixels.data(), kScreenWidth * 4);
+    draw();
+}
+
+void SdlHost::pumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event);
+    if (needsDraw_) draw();
+}
+
+void SdlHost::waitUntil(Nanos deadline) {
+    for (;;) {
+        pumpEvents();
+        const Nanos left = deadline - now();
+        if (left <= 0) return;
+        if (left > 2 * kMillisecond) {
+            // Sleeps until an event comes or shortly before the deadline; the rest is slept below.
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(left / kMillisecond) - 1)) handle(event);
+        } else {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+        }
+    }
+}
+
+void SdlHost::idle() {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kIdleMilliseconds)) handle(event);
+    pumpEvents();
+}
+
+void SdlHost::waitForAnyKey() {
+    const uint64_t before = keysDelivered_;
+    while (keysDelivered_ == before) {
+        SDL_Event event;
+        if (SDL_WaitEvent(&event)) handle(event);
+        if (needsDraw_) draw();
+    }
+}
+
+void SdlHost::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            throw HostStop{0};
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    throw HostStop{0};
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    needsDraw_ = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            createTextures();
+            needsDraw_ = true;
+            break;
+        case SDL_KEYDOWN:
+            handleKey(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            for (const KeyEvent key : translator_.text(event.text.text)) deliver(key);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlHost::handleKey(const SDL_KeyboardEvent& key) {
+    const KeyAction action = translator_.keyDown(key.keysym.scancode, key.keysym.mod, key.repeat != 0);
+    if (action.command) run(*action.command);
+    if (action.key) deliver(*action.key);
+}
+
+void SdlHost::deliver(KeyEvent key) {
+    ++keysDelivered_;
+    if (keys_ != nullptr) keys_->press(key);
+}
+
+void SdlHost::run(HostCommand command) {
+    switch (command) {
+        case HostCommand::ToggleFullscreen:
+            toggleFullscreen();
+            break;
+        case HostCommand::Screenshot:
+            saveScreenshot();
+            break;
+        case HostCommand::ToggleMute:
+            audio_->setMuted(!audio_->muted());
+            SDL_SetWindowTitle(window_, audio_->muted() ? "Brinemark (muted)" : kTitle);
+            break;
+        case HostCommand::CopyText:
+            copyScreenText();
+            break;
+    }
+}
+
+void SdlHost::toggleFullscreen() {
+    if (fullscreen_) {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+    } else {
+        SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+        SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    fullscreen_ = !fullscreen_;
+    needsDraw_ = true;
+}
+
+void SdlHost::saveScreenshot() {
+    const std::filesystem::path& dir = files_.playerDir();
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    const std::time_t clock = std::time(nullptr);
+    std::tm when{};
+    localtime_r(&clock, &when);
+    if (const auto path = bm::saveScreenshot(dir, FrameView{memory_.data(), background_, palette_}, when))
+        std::printf("brinemark: screenshot %s\n", path->c_str());
+    else
+        std::fprintf(stderr, "brinemark: cannot write a screenshot into %s\n", dir.c_str());
+    std::fflush(stdout);
+}
+
+void SdlHost::copyScreenText() {
+    Display shown;
+    shown.loadMemory(memory_.data(), memory_.size());
+    std::string text;
+    std::string blankRows;
+    for (int row = 1; row <= Display::kRows; ++row) {
+        std::string line = screenRowText(shown, row);
+        line.erase(line.find_last_not_of(' ') + 1);
+        // Blank rows at the end are left out.
+        if (line.empty()) {
+            blankRows += "\n";
+            continue;
+        }
+        text += blankRows + line + "\n";
+        blankRows.clear();
+    }
+    SDL_SetClipboardText(text.c_str());
+}
+
+std::string SdlHost::timeOfDay() {
+    const std::time_t clock = std::time(nullptr);
+    std::tm when{};
+    localtime_r(&clock, &when);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &when);
+    return text;
+}
+
+}  // namespace bm

@@ -1,0 +1,93 @@
+// The real PC the game runs on: an SDL2 window showing the screen, the sound card as the
+// loudspeaker, the keyboard, the clock and the player's files.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "host/host.h"
+#include "host/sdl_audio.h"
+#include "host/sdl_files.h"
+#include "host/sdl_keys.h"
+#include "host/sdl_view.h"
+
+namespace bm {
+
+struct SdlOptions {
+    ScaleMode scale = ScaleMode::Sharp;
+    bool fullscreen = false;
+    bool muted = false;
+    std::optional<std::filesystem::path> dataDir;  // --data-dir
+};
+
+// The window could not be made (no display, for one); the message says why.
+struct HostSetupError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class SdlHost : public Host {
+public:
+    explicit SdlHost(const SdlOptions& options);
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    void attachKeys(KeySink* sink) override { keys_ = sink; }
+    Nanos now() override { return hostClock(); }
+    void waitUntil(Nanos deadline) override;
+    void onPoll() override { pumpEvents(); }
+    void idle() override;
+    void present(const FrameView& frame) override;
+    void sound(const SoundEvent& event) override { audio_->play(event); }
+    const FileMap& files() const override { return files_; }
+    std::string timeOfDay() override;
+    uint8_t machineModel() const override { return 0xFC; }
+
+    // Sleeps until the player presses a key of the game (or closes the window).
+    void waitForAnyKey();
+    const InstalledFileMap& installedFiles() const { return files_; }
+
+private:
+    void pumpEvents();
+    void handle(const SDL_Event& event);
+    void handleKey(const SDL_KeyboardEvent& key);
+    void deliver(KeyEvent key);
+    void run(HostCommand command);
+    void toggleFullscreen();
+    void saveScreenshot();
+    void copyScreenText();
+    void createTextures();
+    void draw();
+
+    SdlOptions options_;
+    InstalledFileMap files_;
+    KeySink* keys_ = nullptr;
+    KeyTranslator translator_;
+    uint64_t keysDelivered_ = 0;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* screen_ = nullptr;        // 320x200, drawn with nearest pixels
+    SDL_Texture* intermediate_ = nullptr;  // the sharp mode's whole-number upscale, drawn smoothly
+    Prescale intermediateScale_{0, 0};
+    bool targets_ = false;  // the renderer can draw into a texture
+    bool fullscreen_ = false;
+    int windowedWidth_ = 0;
+    int windowedHeight_ = 0;
+    int windowedX_ = 0;
+    int windowedY_ = 0;
+    bool needsDraw_ = false;
+
+    std::array<uint8_t, kScreenMemoryBytes> memory_{};
+    int background_ = 0;
+    int palette_ = 1;
+    std::unique_ptr<SdlAudio> audio_;
+};
+
+}  // namespace bm

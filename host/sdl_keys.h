@@ -1,0 +1,47 @@
+// The real keyboard as the old one: SDL's key and text events turned into the characters and scan
+// codes the old keyboard buffer held, and the window's own keys picked out so that they never
+// reach the game.
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/host_values.h"
+
+namespace bm {
+
+// The keys the window keeps for itself.
+enum class HostCommand {
+    ToggleFullscreen,  // Alt+Enter, F11
+    Screenshot,        // F12
+    ToggleMute,        // Alt+M
+    CopyText,          // Alt+C
+};
+
+struct KeyAction {
+    std::optional<KeyEvent> key;
+    std::optional<HostCommand> command;
+};
+
+class KeyTranslator {
+public:
+    // A key went down; `repeat` when the host repeats a held key. Keys whose character the old
+    // keyboard gave by its position (the keypad, whatever the host's Num Lock says; Enter, Esc,
+    // Backspace, the arrows, the function keys) come from here; every other character comes from
+    // the text typed.
+    KeyAction keyDown(SDL_Scancode scancode, uint16_t modifiers, bool repeat);
+    // Text typed, in UTF-8: each character that code page 437 has becomes a key. The text that a
+    // key already handled by keyDown types as well (the keypad's digit, Alt+M's "m") is dropped.
+    std::vector<KeyEvent> text(std::string_view utf8);
+
+private:
+    bool swallowText_ = false;
+};
+
+// The code page 437 byte that shows this Unicode character, or nothing when it has none.
+std::optional<uint8_t> unicodeToCp437(char32_t character);
+
+}  // namespace bm

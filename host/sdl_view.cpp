@@ -1,0 +1,115 @@
+#include "host/sdl_view.h"
+
+#include <algorithm>
+
+namespace bm {
+
+namespace {
+
+// The screen shown at its true shape is 4:3: the old monitor drew the 200 rows as tall as 240
+// square pixels would be.
+constexpr int kAspectWidth = 4;
+constexpr int kAspectHeight = 3;
+
+ViewRect centred(int w, int h, int outputWidth, int outputHeight) {
+    return ViewRect{(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
+}
+
+ViewRect largestFourByThree(int outputWidth, int outputHeight) {
+    if (int64_t{outputWidth} * kAspectHeight > int64_t{outputHeight} * kAspectWidth)
+        return centred(outputHeight * kAspectWidth / kAspectHeight, outputHeight, outputWidth, outputHeight);
+    return centred(outputWidth, outputWidth * kAspectHeight / kAspectWidth, outputWidth, outputHeight);
+}
+
+// Whole-number factors per axis: the tallest row factor that fits, with the column factor nearest
+// to it divided by 1.2 (the pixel's true shape); a pair whose shape is further from 4:3 than 3x4
+// is passed over for a smaller one.
+ViewRect pixelFactors(int outputWidth, int outputHeight) {
+    const int widest = outputWidth / kScreenWidth;
+    for (int rowFactor = outputHeight / kScreenHeight; rowFactor >= 1; --rowFactor) {
+        const int ideal = std::max(1, (rowFactor * 10 + 6) / 12);  // rowFactor / 1.2, halves up
+        const int columnFactor = std::min(ideal, widest);
+        if (columnFactor < 1 || columnFactor * kAspectWidth < rowFactor * kAspectHeight) continue;
+        return centred(kScreenWidth * columnFactor, kScreenHeight * rowFactor, outputWidth, outputHeight);
+    }
+    return largestFourByThree(outputWidth, outputHeight);
+}
+
+ViewRect squarePixels(int outputWidth, int outputHeight) {
+    const int factor = std::min(outputWidth / kScreenWidth, outputHeight / kScreenHeight);
+    if (factor < 1) {
+        // Smaller than the screen itself: shrink it whole, keeping square pixels.
+        if (int64_t{outputWidth} * kScreenHeight > int64_t{outputHeight} * kScreenWidth)
+            return centred(outputHeight * kScreenWidth / kScreenHeight, outputHeight, outputWidth, outputHeight);
+        return centred(outputWidth, outputWidth * kScreenHeight / kScreenWidth, outputWidth, outputHeight);
+    }
+    return centred(kScreenWidth * factor, kScreenHeight * factor, outputWidth, outputHeight);
+}
+
+constexpr std::array<uint32_t, 16> kAdapterColours = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+constexpr uint32_t kPalettes[2][3] = {{0x00AA00, 0xAA0000, 0xAA5500}, {0x00AAAA, 0xAA00AA, 0xFFFFFF}};
+
+}  // namespace
+
+std::optional<ScaleMode> parseScaleMode(std::string_view name) {
+    if (name == "sharp") return ScaleMode::Sharp;
+    if (name == "pixel") return ScaleMode::Pixel;
+    if (name == "square") return ScaleMode::Square;
+    return std::nullopt;
+}
+
+ViewRect destinationRect(ScaleMode mode, int outputWidth, int outputHeight) {
+    if (outputWidth <= 0 || outputHeight <= 0) return ViewRect{};
+    switch (mode) {
+        case ScaleMode::Sharp:
+            return largestFourByThree(outputWidth, outputHeight);
+        case ScaleMode::Pixel:
+            return pixelFactors(outputWidth, outputHeight);
+        case ScaleMode::Square:
+            return squarePixels(outputWidth, outputHeight);
+    }
+    return ViewRect{};
+}
+
+Prescale sharpPrescale(const ViewRect& destination) {
+    return Prescale{std::max(1, destination.w / kScreenWidth), std::max(1, destination.h / kScreenHeight)};
+}
+
+WindowSize initialWindowSize(int desktopWidth, int desktopHeight) {
+    const int factor = std::max(1, std::min(desktopWidth * 4 / 5 / 320, desktopHeight * 4 / 5 / 240));
+    return WindowSize{320 * factor, 240 * factor};
+}
+
+uint32_t adapterColour(int index) { return kAdapterColours[static_cast<size_t>(index & 15)]; }
+
+std::array<uint32_t, 4> frameColours(int background, int palette) {
+    const auto& chosen = kPalettes[palette & 1];
+    return {adapterColour(background), chosen[0], chosen[1], chosen[2]};
+}
+
+void decodeScreen(const uint8_t* memory, uint8_t* colourNumbers) {
+    for (int y = 0; y < kScreenHeight; ++y) {
+        // Even rows fill the first bank of the memory, odd rows the second from offset 8192.
+        const uint8_t* row = memory + (y & 1) * 8192 + 80 * (y >> 1);
+        uint8_t* out = colourNumbers + static_cast<size_t>(y) * kScreenWidth;
+        for (int byte = 0; byte < 80; ++byte) {
+            const uint8_t packed = row[byte];
+            out[4 * byte] = static_cast<uint8_t>(packed >> 6);
+            out[4 * byte + 1] = static_cast<uint8_t>((packed >> 4) & 3);
+            out[4 * byte + 2] = static_cast<uint8_t>((packed >> 2) & 3);
+            out[4 * byte + 3] = static_cast<uint8_t>(packed & 3);
+        }
+    }
+}
+
+void frameToArgb(const FrameView& frame, uint32_t* pixels) {
+    std::array<uint8_t, kScreenPixels> numbers;
+    decodeScreen(frame.memory, numbers.data());
+    const auto colours = frameColours(frame.background, frame.palette);
+    for (size_t i = 0; i < kScreenPixels; ++i) pixels[i] = 0xFF000000u | colours[numbers[i]];
+}
+
+}  // namespace bm

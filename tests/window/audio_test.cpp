@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "host/sdl_audio.h"
+
+namespace bm {
+namespace {
+
+constexpr float kA = SpeakerSynth::kAmplitude;
+constexpr Nanos kSecond = 1000000000LL;
+
+SoundEvent note(int32_t frequency, uint32_t units, Nanos start) {
+    return SoundEvent{SoundKind::Note, frequency, units, true, start};
+}
+SoundEvent rest(uint32_t units, Nanos start) { return SoundEvent{SoundKind::Rest, 0, units, true, start}; }
+
+std::vector<float> renderAll(SpeakerSynth& synth, size_t samples) {
+    std::vector<float> out(samples);
+    // In periods of 512, as the sound card asks for them.
+    for (size_t at = 0; at < samples; at += 512) synth.render(out.data() + at, std::min<size_t>(512, samples - at));
+    return out;
+}
+
+std::vector<float> renderEvents(const std::vector<SoundEvent>& events, size_t samples) {
+    SpeakerSynth synth;
+    synth.anchor(0, 0);
+    for (const SoundEvent& e : events) synth.push(e);
+    return renderAll(synth, samples);
+}
+
+// The exact stream position of a count of units: units x 2048 / 1,193,182 s at 48 kHz.
+double unitsToSamples(int64_t units) {
+    return static_cast<double>(units) * kTimerDivisorPerUnit * SpeakerSynth::kSampleRate / kTimerHz;
+}
+
+float loudest(const std::vector<float>& out, size_t from, size_t to) {
+    float m = 0;
+    for (size_t i = from; i < to && i < out.size(); ++i) m = std::max(m, std::abs(out[i]));
+    return m;
+}
+
+TEST(Speaker, NoteEdgesOfALongTuneStayWhereTheCumulativeUnitsPutThem) {
+    // A 200-note string as the platform sends it in normal articulation: each note sounds 7/8 of
+    // its length and rests 1/8, the start times counted in units from the start of the run.
+    std::vector<SoundEvent> events;
+    std::vector<std::pair<int64_t, int64_t>> notes;  // start and end of the sound, in units
+    const int lengths[] = {4, 8, 8, 2, 16, 4, 8};
+    const int32_t pitches[] = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659, 698, 784, 880};
+    int64_t units = 0;
+    for (int i = 0; i < 200; ++i) {
+        const auto length = static_cast<uint32_t>(139776 / (150 * lengths[i % 7]));
+        const uint32_t sounding = length * 7 / 8;
+        events.push_back(note(pitches[i % 13], sounding, unitsToNanos(units)));
+        events.push_back(rest(length - sounding, unitsToNanos(units + sounding)));
+        notes.emplace_back(units, units + sounding);
+        units += length;
+    }
+    const auto out = renderEvents(events, static_cast<size_t>(unitsToSamples(units)) + 1024);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "note " << i);
+        // The samples around an edge are smoothed; the one before the smoothed pair is still the
+        // old level exactly.
+        const auto onset = static_cast<size_t>(std::ceil(unitsToSamples(notes[i].first)));
+        const auto end = static_cast<size_t>(std::ceil(unitsToSamples(notes[i].second)));
+        if (onset >= 2) {
+            EXPECT_EQ(out[onset - 2], 0.0f);
+        }
+        EXPECT_GE(loudest(out, onset, onset + 4), kA / 2);
+        EXPECT_EQ(out[end + 1], 0.0f);
+        EXPECT_GE(loudest(out, end - 5, end), kA / 2);
+    }
+}
+
+TEST(Speaker, SquareWaveIsAQuarterOfFullScaleAndGoesOnAcrossNotesWithoutAJump) {
+    // One note of 582 units against the same pitch in two halves: the wave must not restart.
+    const auto whole = renderEvents({note(440, 582, 0)}, 48000);
+    const auto halves = renderEvents({note(440, 291, 0), note(440, 291, unitsToNanos(291))}, 48000);
+    for (size_t i = 0; i < whole.size(); ++i) ASSERT_NEAR(whole[i], halves[i], 1e-4) << i;
+
+    // 582 units is 0.999 s: 440 cycles, each with a rise and a fall.
+    int crossings = 0;
+    for (size_t i = 1; i < 47900; ++i) crossings += (whole[i - 1] < 0) != (whole[i] < 0);
+    EXPECT_NEAR(crossings, 879, 2);
+    EXPECT_FLOAT_EQ(loudest(whole, 0, 48000), kA);
+    const auto plateau = std::count_if(whole.begin(), whole.begin() + 47000, [](float v) { return std::abs(v) == kA; });
+    EXPECT_GT(plateau, 47000 * 9 / 10);  // only the samples beside an edge are smoothed
+}
+
+TEST(Speaker, StopSilencesAtOnceAndDropsWhatWasQueued) {
+    SpeakerSynth synth;
+    synth.anchor(0, 0);
+    synth.push(note(523, 5826, 0));                   // ten seconds
+    synth.push(note(659, 582, 2 * kSecond));           // queued behind it, never heard
+    synth.push(SoundEvent{SoundKind::Stop, 0, 0, false, kSecond / 2});
+    synth.push(note(784, 58, kSecond));                // after the stop: heard
+    const auto out = renderAll(synth, 3 * 48000);
+    EXPECT_GE(loudest(out, 23000, 24000), kA / 2);
+    EXPECT_EQ(loudest(out, 24002, 48000 - 2), 0.0f);
+    EXPECT_GE(loudest(out, 48000, 48000 + 4700), kA / 2);
+    EXPECT_EQ(loudest(out, 48000 + 4802, out.size()), 0.0f);
+    EXPECT_TRUE(synth.silent());
+}
+
+TEST(Speaker, CrashNoiseIsABurstOfClicksThatEndsWithTheBurst) {
+    // 300 runs of timer restarts with the counts 01..15 in binary-coded decimal, 4500 a second.
+    std::vector<SoundEvent> clicks;
+    for (int i = 0; i < 4500; ++i) {
+        const int v = i % 15 + 1;
+        const int32_t count = (((v / 10) << 4) | (v % 10)) << 8;
+        clicks.push_back(SoundEvent{SoundKind::Click, count, 0, false, i * kSecond / 4500});
+    }
+    const auto out = renderEvents(clicks, 2 * 48000);
+    double energy = 0;
+    for (size_t i = 0; i < 48000; ++i) energy += static_cast<double>(out[i]) * out[i];
+    EXPECT_GT(energy / 48000, 0.001);                     // well audible through the second
+    EXPECT_LE(loudest(out, 0, out.size()), 2 * kA);       // clicks may meet, never clip
+    EXPECT_EQ(loudest(out, 48000 + 20, out.size()), 0.0f);  // and nothing rings on after
+}
+
+TEST(Speaker, StreamFollowsTheClockWhileSilentButNeverBendsATune) {
+    SpeakerSynth synth;
+    synth.follow(0);  // the first period anchors the stream
+    synth.push(note(440, 1165, 0));  // two seconds
+    renderAll(synth, 48000);
+    // The card's clock has slipped 10 ms: the tune goes on where it was placed.
+    synth.follow(kSecond + 10000000);
+    auto out = renderAll(synth, 48000 + 4800);
+    const auto end = static_cast<size_t>(std::ceil(unitsToSamples(1165))) - 48000;
+    EXPECT_EQ(out[end + 1], 0.0f);
+    EXPECT_GE(loudest(out, end - 5, end), kA / 2);
+    EXPECT_TRUE(synth.silent());
+    // Silent now, the stream is put back in step with the clock.
+    const Nanos later = 2 * kSecond + kSecond / 10 + 10000000;
+    synth.follow(later);
+    EXPECT_EQ(synth.timeOfNextSample(), later);
+    // A stall of the card far beyond a frame moves the stream even during a note.
+    synth.push(note(440, 1165, later));
+    renderAll(synth, 480);
+    synth.follow(3 * kSecond);
+    EXPECT_EQ(synth.timeOfNextSample(), 3 * kSecond);
+}
+
+}  // namespace
+}  // namespace bm

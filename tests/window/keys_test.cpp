@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/sdl_keys.h"
+
+namespace bm {
+namespace {
+
+// One thing the host's keyboard does: a key goes down (with its modifiers), or text is typed.
+struct Input {
+    SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+    uint16_t modifiers = KMOD_NONE;
+    const char* text = nullptr;
+    bool repeat = false;
+};
+Input down(SDL_Scancode s, uint16_t m = KMOD_NONE) { return Input{s, m, nullptr, false}; }
+Input held(SDL_Scancode s, uint16_t m = KMOD_NONE) { return Input{s, m, nullptr, true}; }
+Input typed(const char* t) { return Input{SDL_SCANCODE_UNKNOWN, KMOD_NONE, t, false}; }
+
+// What reaches the game, written as the characters ("\0;" is character 0 and scan code 0x3B),
+// and the window's own commands.
+struct Outcome {
+    std::string keys;
+    std::vector<HostCommand> commands;
+};
+
+Outcome feed(const std::vector<Input>& inputs) {
+    KeyTranslator translator;
+    Outcome out;
+    for (const Input& input : inputs) {
+        if (input.text != nullptr) {
+            for (const KeyEvent k : translator.text(input.text)) out.keys += static_cast<char>(k.character);
+            continue;
+        }
+        const KeyAction action = translator.keyDown(input.scancode, input.modifiers, input.repeat);
+        if (action.command) out.commands.push_back(*action.command);
+        if (action.key) {
+            out.keys += static_cast<char>(action.key->character);
+            if (action.key->character == 0) out.keys += static_cast<char>(action.key->scanCode);
+        }
+    }
+    return out;
+}
+
+TEST(Keys, KeypadTypesItsDigitsWhateverTheHostsNumLockSays) {
+    const struct {
+        const char* what;
+        std::vector<Input> inputs;
+        std::string expected;
+    } cases[] = {
+        // With the host's Num Lock on, the keypad also types its digit as text: it counts once.
+        {"num lock on", {down(SDL_SCANCODE_KP_8, KMOD_NUM), typed("8")}, "8"},
+        {"num lock off", {down(SDL_SCANCODE_KP_8)}, "8"},
+        {"all the steering keys",
+         {down(SDL_SCANCODE_KP_7), down(SDL_SCANCODE_KP_9, KMOD_NUM), typed("9"), down(SDL_SCANCODE_KP_1),
+          down(SDL_SCANCODE_KP_3, KMOD_NUM), typed("3"), down(SDL_SCANCODE_KP_4), down(SDL_SCANCODE_KP_6),
+          down(SDL_SCANCODE_KP_2), down(SDL_SCANCODE_KP_5)},
+         "79134625"},
+        {"keypad 0 and point", {down(SDL_SCANCODE_KP_0), down(SDL_SCANCODE_KP_PERIOD, KMOD_NUM), typed(".")}, "0."},
+        {"held key repeats as the host repeats it",
+         {down(SDL_SCANCODE_KP_6, KMOD_NUM), typed("6"), held(SDL_SCANCODE_KP_6, KMOD_NUM), typed("6"),
+          held(SDL_SCANCODE_KP_6, KMOD_NUM), typed("6")},
+         "666"},
+        {"top-row digits come as typed", {down(SDL_SCANCODE_4), typed("4"), down(SDL_SCANCODE_0), typed("0")}, "40"},
+        {"keypad then a letter", {down(SDL_SCANCODE_KP_2, KMOD_NUM), typed("2"), down(SDL_SCANCODE_A), typed("a")},
+         "2a"},
+        {"Enter, keypad Enter, Esc, Backspace",
+         {down(SDL_SCANCODE_RETURN), down(SDL_SCANCODE_KP_ENTER, KMOD_NUM), down(SDL_SCANCODE_ESCAPE),
+          down(SDL_SCANCODE_BACKSPACE)},
+         "\r\r\x1b\b"},
+        {"arrows", {down(SDL_SCANCODE_LEFT), down(SDL_SCANCODE_RIGHT), down(SDL_SCANCODE_UP), down(SDL_SCANCODE_DOWN)},
+         "\x1d\x1c\x1e\x1f"},
+        {"function keys by scan code", {down(SDL_SCANCODE_F1), down(SDL_SCANCODE_F2), down(SDL_SCANCODE_F9)},
+         std::string("\0\x3b\0\x3c\0\x43", 6)},
+        {"shifted letters and signs", {down(SDL_SCANCODE_Y, KMOD_LSHIFT), typed("Y"), typed("?")}, "Y?"},
+        {"another layout: its letters in code page 437", {typed("å"), typed("Æ"), typed("é"), typed("ü")},
+         "\x86\x92\x82\x81"},
+        {"text without a code page 437 character is dropped", {typed("€"), typed("Ø"), typed("ok")}, "ok"},
+        {"AltGr still types", {down(SDL_SCANCODE_2, KMOD_RALT), typed("@")}, "@"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome out = feed(c.inputs);
+        EXPECT_EQ(out.keys, c.expected);
+        EXPECT_TRUE(out.commands.empty());
+    }
+}
+
+TEST(Keys, TheWindowsOwnKeysNeverReachTheGame) {
+    const struct {
+        const char* what;
+        std::vector<Input> inputs;
+        std::vector<HostCommand> expected;
+    } cases[] = {
+        {"Alt+Enter", {down(SDL_SCANCODE_RETURN, KMOD_LALT)}, {HostCommand::ToggleFullscreen}},
+        {"Alt+keypad Enter", {down(SDL_SCANCODE_KP_ENTER, KMOD_RALT)}, {HostCommand::ToggleFullscreen}},
+        {"F11", {down(SDL_SCANCODE_F11)}, {HostCommand::ToggleFullscreen}},
+        {"F12", {down(SDL_SCANCODE_F12)}, {HostCommand::Screenshot}},
+        {"Alt+M and its text", {down(SDL_SCANCODE_M, KMOD_LALT), typed("m")}, {HostCommand::ToggleMute}},
+        {"Alt+C and its text", {down(SDL_SCANCODE_C, KMOD_LALT), typed("c")}, {HostCommand::CopyText}},
+        {"held F11 toggles once", {down(SDL_SCANCODE_F11), held(SDL_SCANCODE_F11), held(SDL_SCANCODE_F11)},
+         {HostCommand::ToggleFullscreen}},
+        {"left Alt with another letter types nothing", {down(SDL_SCANCODE_X, KMOD_LALT), typed("x")}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome out = feed(c.inputs);
+        EXPECT_EQ(out.keys, "");
+        EXPECT_EQ(out.commands, c.expected);
+    }
+    // M and C without Alt are the game's letters.
+    EXPECT_EQ(feed({down(SDL_SCANCODE_M), typed("m"), down(SDL_SCANCODE_C), typed("c")}).keys, "mc");
+}
+
+}  // namespace
+}  // namespace bm

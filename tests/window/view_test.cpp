@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "host/sdl_view.h"
+
+namespace bm {
+namespace {
+
+struct RectCase {
+    ScaleMode mode;
+    int width;
+    int height;
+    ViewRect expected;
+};
+
+TEST(Picture, DestinationRectanglesForEachWayOfShowingTheScreen) {
+    const RectCase cases[] = {
+        // sharp: the largest 4:3 rectangle, centred, letterboxed left and right or above and below
+        {ScaleMode::Sharp, 1366, 768, {171, 0, 1024, 768}},
+        {ScaleMode::Sharp, 1920, 1080, {240, 0, 1440, 1080}},
+        {ScaleMode::Sharp, 3840, 2160, {480, 0, 2880, 2160}},
+        {ScaleMode::Sharp, 640, 480, {0, 0, 640, 480}},
+        {ScaleMode::Sharp, 800, 1000, {0, 200, 800, 600}},
+        {ScaleMode::Sharp, 321, 241, {0, 0, 321, 240}},
+        // pixel: whole-number factors per axis, rows 1.2 times the columns as near as they come
+        {ScaleMode::Pixel, 1366, 768, {203, 84, 960, 600}},     // 3x3
+        {ScaleMode::Pixel, 1920, 1080, {320, 40, 1280, 1000}},  // 4x5
+        {ScaleMode::Pixel, 1600, 1200, {0, 0, 1600, 1200}},     // 5x6, the true shape
+        {ScaleMode::Pixel, 1280, 800, {160, 0, 960, 800}},      // 3x4
+        {ScaleMode::Pixel, 3840, 2160, {640, 80, 2560, 2000}},  // 8x10
+        {ScaleMode::Pixel, 2560, 1440, {320, 20, 1920, 1400}},  // 6x7
+        {ScaleMode::Pixel, 700, 2000, {30, 800, 640, 400}},     // too narrow for taller rows
+        {ScaleMode::Pixel, 320, 240, {0, 20, 320, 200}},
+        // square: one whole-number factor for both axes
+        {ScaleMode::Square, 1366, 768, {203, 84, 960, 600}},
+        {ScaleMode::Square, 1920, 1080, {160, 40, 1600, 1000}},
+        {ScaleMode::Square, 3840, 2160, {320, 80, 3200, 2000}},
+        {ScaleMode::Square, 639, 480, {159, 140, 320, 200}},
+        // outputs smaller than the screen shrink it whole (only a HiDPI oddity could give one)
+        {ScaleMode::Square, 160, 160, {0, 30, 160, 100}},
+        {ScaleMode::Pixel, 160, 120, {0, 0, 160, 120}},
+    };
+    for (const RectCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.mode) << " " << c.width << "x" << c.height);
+        const ViewRect r = destinationRect(c.mode, c.width, c.height);
+        EXPECT_EQ(r, c.expected) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.x + r.w, c.width);
+        EXPECT_LE(r.y + r.h, c.height);
+    }
+}
+
+TEST(Picture, SharpModeUpscalesByTheLargestWholeFactorsThatStayWithinTheRectangle) {
+    EXPECT_EQ(sharpPrescale(destinationRect(ScaleMode::Sharp, 1366, 768)).x, 3);  // 1024 wide
+    EXPECT_EQ(sharpPrescale(destinationRect(ScaleMode::Sharp, 1366, 768)).y, 3);  // 768 high
+    EXPECT_EQ(sharpPrescale(destinationRect(ScaleMode::Sharp, 3840, 2160)).x, 9);
+    EXPECT_EQ(sharpPrescale(destinationRect(ScaleMode::Sharp, 3840, 2160)).y, 10);
+    EXPECT_EQ(sharpPrescale(ViewRect{0, 0, 300, 190}).x, 1);
+    EXPECT_EQ(sharpPrescale(ViewRect{0, 0, 300, 190}).y, 1);
+}
+
+TEST(Picture, WindowOpensAtTheLargestMultipleOf320x240WithinFourFifthsOfTheDesktop) {
+    const struct {
+        int w, h;
+        WindowSize expected;
+    } cases[] = {
+        {1920, 1080, {960, 720}},  {1366, 768, {640, 480}}, {3840, 2160, {2240, 1680}},
+        {2560, 1440, {1280, 960}}, {1280, 1024, {960, 720}}, {800, 600, {640, 480}},
+        {320, 240, {320, 240}},  // a desktop too small still gets the smallest window
+    };
+    for (const auto& c : cases) EXPECT_EQ(initialWindowSize(c.w, c.h), c.expected) << c.w << "x" << c.h;
+}
+
+TEST(Picture, ScreenMemoryIsReadInterleavedAndColouredOnlyFromTheFramesColours) {
+    std::vector<uint8_t> memory(kScreenMemoryBytes, 0);
+    memory[0] = 0b00011011;         // row 0: pixels 0..3 in colours 0, 1, 2, 3
+    memory[8192 + 80 + 1] = 0xC0;   // row 3, pixel 4 in colour 3
+    memory[80 * 99 + 79] = 0x03;    // row 198, pixel 319 in colour 3
+    std::vector<uint32_t> pixels(kScreenPixels);
+
+    frameToArgb(FrameView{memory.data(), 1, 0}, pixels.data());
+    EXPECT_EQ(pixels[0], 0xFF0000AAu);  // the game's blue background
+    EXPECT_EQ(pixels[1], 0xFF00AA00u);  // palette 0: green, red, brown
+    EXPECT_EQ(pixels[2], 0xFFAA0000u);
+    EXPECT_EQ(pixels[3], 0xFFAA5500u);
+    EXPECT_EQ(pixels[3 * 320 + 4], 0xFFAA5500u);
+    EXPECT_EQ(pixels[198 * 320 + 319], 0xFFAA5500u);
+    EXPECT_EQ(pixels[2 * 320 + 4], 0xFF0000AAu);
+
+    // The same memory in palette 1 and a black background: everything changes colour at once.
+    frameToArgb(FrameView{memory.data(), 0, 1}, pixels.data());
+    EXPECT_EQ(pixels[0], 0xFF000000u);
+    EXPECT_EQ(pixels[1], 0xFF00AAAAu);  // cyan, magenta, white
+    EXPECT_EQ(pixels[2], 0xFFAA00AAu);
+    EXPECT_EQ(pixels[3], 0xFFFFFFFFu);
+    EXPECT_EQ(pixels[198 * 320 + 319], 0xFFFFFFFFu);
+}
+
+TEST(Picture, ScaleModesByName) {
+    EXPECT_EQ(parseScaleMode("sharp"), ScaleMode::Sharp);
+    EXPECT_EQ(parseScaleMode("pixel"), ScaleMode::Pixel);
+    EXPECT_EQ(parseScaleMode("square"), ScaleMode::Square);
+    EXPECT_EQ(parseScaleMode("Sharp"), std::nullopt);
+    EXPECT_EQ(parseScaleMode(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace bm
