@@ -20,7 +20,7 @@ namespace {
 
 constexpr Nanos kMillisecond = 1000000;
 // How long an idle poll of the keyboard sleeps when no event comes.
-constexpr int kIdleMilliseconds = 12;
+constexpr int kIdleMilliseconds = 15;
 constexpr const char* kTitle = "Brinemark";
 
 std::filesystem::path executableDirectory() {
@@ -164,8 +164,10 @@ void SdlHost::present(const FrameView& frame) {
 }
 
 void SdlHost::pumpEvents() {
+    // One look at the display connection, then the queue is emptied without looking again.
+    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
     if (needsDraw_) draw();
 }
 
@@ -186,8 +188,10 @@ void SdlHost::waitUntil(Nanos deadline) {
 
 void SdlHost::idle() {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kIdleMilliseconds)) handle(event);
-    pumpEvents();
+    if (SDL_WaitEventTimeout(&event, kIdleMilliseconds)) {
+        handle(event);
+        pumpEvents();
+    }
 }
 
 void SdlHost::waitForAnyKey() {
