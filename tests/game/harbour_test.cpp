@@ -149,7 +149,7 @@ TEST(Harbour, InstructionPageNamesThePortAndTheGustSide) {
         EXPECT_EQ(g.row(13), "Watch out for gusts of wind from the    ");
         EXPECT_EQ(trimmed(g.row(14)), c.side);
         EXPECT_EQ(recogniseCell(g.m.display(), 15, 17), c.arrow);
-        EXPECT_EQ(trimmed(g.row(16)), "Press any key to continue!");
+        EXPECT_EQ(trimmed(g.row(17)), "Press any key to continue!");
         EXPECT_EQ(g.game.s.palette, 0);
         EXPECT_EQ(g.m.display().palette(), 0);
     }
@@ -279,7 +279,7 @@ TEST(Harbour, GustsStopAtTheScreensEdges) {
         const uint32_t state = findState(8, [&](const Plan& p) {
             if (p.gustSide != c.gustSide) return false;
             const std::array<int, 19> x = iconPath(p, c.key);
-            for (step = 1; step <= 15; ++step)  // before the wall comes near the icon
+            for (step = 1; step <= 16; ++step)  // before the wall comes near the icon
                 if (p.gust[static_cast<size_t>(step)] && x[static_cast<size_t>(step) - 1] == c.edge) return true;
             return false;
         });

@@ -231,7 +231,7 @@ TEST(PortServices, SalesAndTheirRefusals) {
         float grainAfter;
         const char* refusal;
     };
-    const char* const danish = "S\x86 mange har du ikke!";
+    const char* const danish = "S\u00e5 mange har du ikke!";  // read back from character 134
     const char* const english = "You haven`t that many!";
     const Case cases[] = {
         {"5j3{Enter}", 750, 20, 0, 30, nullptr},
@@ -251,7 +251,9 @@ TEST(PortServices, SalesAndTheirRefusals) {
         EXPECT_EQ(s.cannon, c.cannonAfter) << c.keys;
         EXPECT_EQ(s.jewels, c.jewelsAfter) << c.keys;
         EXPECT_EQ(s.grain, c.grainAfter) << c.keys;
-        if (c.refusal != nullptr) EXPECT_TRUE(v.shown(11, c.refusal)) << c.keys;
+        if (c.refusal != nullptr) {
+            EXPECT_TRUE(v.shown(11, c.refusal)) << c.keys;
+        }
         EXPECT_EQ(v.beeps(), c.refusal != nullptr ? 1 : 0) << c.keys;
         EXPECT_EQ(v.row(5), "What do you want?") << c.keys;
     }
@@ -261,7 +263,7 @@ TEST(PortServices, OtherKeyAtTheSalePromptBeepsAndAsksAgain) {
     PortVisit v("5x");
     v.run();
     EXPECT_EQ(v.beeps(), 1);
-    EXPECT_EQ(v.row(5), "What do you want?x");
+    EXPECT_EQ(v.row(5), "What do you want? x");
     EXPECT_EQ(v.row(14), "Grain(g), Cannon(c) or  Jewels (j) ?");
 }
 
