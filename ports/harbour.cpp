@@ -27,7 +27,9 @@ struct SteeringKey {
 constexpr std::array<SteeringKey, 4> kSteeringKeys = {{{"4", -10}, {"\x1d", -10}, {"6", +10}, {"\x1c", +10}}};
 
 // Character 27 (left arrow) for gusts from the right, 26 (right arrow) for gusts from the left.
-std::string gustArrow(const HarbourEntry& entry) { return std::string(1, entry.gustSide == 1 ? '\x1b' : '\x1a'); }
+std::string gustArrow(const HarbourEntry& entry) {
+    return std::string(1, entry.gustSide == 1 ? '\x1b' : '\x1a');
+}
 
 void instructionPage(Game& game, HarbourEntry& entry) {
     Machine& m = game.m;
@@ -159,7 +161,8 @@ int16_t steeringTarget(std::string_view key, int16_t harbourX) {
 }
 
 int16_t gustTarget(int16_t harbourX, int16_t gustSide) {
-    return std::clamp<int16_t>(sub16(add16(harbourX, mul16(10, gustSide)), 20), kGustLeftmost, kGustRightmost);
+    return std::clamp<int16_t>(sub16(add16(harbourX, mul16(10, gustSide)), 20), kGustLeftmost,
+                               kGustRightmost);
 }
 
 void harbourBump(Game& game, const HarbourEntry& entry, int hitColour) {

@@ -12,13 +12,13 @@ namespace bm {
 
 // The working values of one harbour entry, discarded afterwards.
 struct HarbourEntry {
-    int16_t gustSide = 1;  // 1: gusts from the right (they push left); 3: from the left
-    int16_t gapWidth = 0;  // the entrance's width in text columns
-    int16_t gapColumn = 0;  // the entrance's leftmost text column
+    int16_t gustSide = 1;    // 1: gusts from the right (they push left); 3: from the left
+    int16_t gapWidth = 0;    // the entrance's width in text columns
+    int16_t gapColumn = 0;   // the entrance's leftmost text column
     int16_t harbourX = 150;  // the icon's left edge; its top is always at y = 20
-    int16_t targetX = 150;  // where the icon goes at the end of the step
-    int16_t stepPause = 0;  // the pause that opens every step
-    int16_t step = 0;  // 1..18
+    int16_t targetX = 150;   // where the icon goes at the end of the step
+    int16_t stepPause = 0;   // the pause that opens every step
+    int16_t step = 0;        // 1..18
 };
 
 inline constexpr int16_t kHarbourSteps = 18;

@@ -28,20 +28,23 @@ struct Purchase {
 };
 constexpr std::array<Purchase, 5> kPurchases = {{
     {},
-    {"1:Hire more men (", "taels each)", true, 499, [](const GameState& s) { return static_cast<float>(s.men); },
+    {"1:Hire more men (", "taels each)", true, 499,
+     [](const GameState& s) { return static_cast<float>(s.men); },
      [](GameState& s, int16_t q) { s.men = add16(s.men, q); }},
     {"2:Repair the ship (", "taels per point)", false, 0,
      [](const GameState& s) { return static_cast<float>(s.repairPoints); },
      [](GameState& s, int16_t q) { s.repairPoints = add16(s.repairPoints, q); }},
-    {"3:Buy Cannon (", "taels each)", true, 149, [](const GameState& s) { return static_cast<float>(s.cannon); },
+    {"3:Buy Cannon (", "taels each)", true, 149,
+     [](const GameState& s) { return static_cast<float>(s.cannon); },
      [](GameState& s, int16_t q) { s.cannon = add16(s.cannon, q); }},
     {"4:Buy grain (", "taels each)", true, 699, [](const GameState& s) { return s.grain; },
      [](GameState& s, int16_t q) { s.grain = s.grain + static_cast<float>(q); }},
 }};
 
 // "Så mange har du ikke!": the å is character 134 of the PC character set.
-constexpr std::string_view kNotThatMany = "S\x86"
-                                          " mange har du ikke!";
+constexpr std::string_view kNotThatMany =
+    "S\x86"
+    " mange har du ikke!";
 
 // The three sales, by the key that picks them (upper or lower case).
 struct Sale {
@@ -60,7 +63,8 @@ constexpr std::array<Sale, 3> kSales = {{
     {'c', "How many cannon will you sell?", 3, "You haven`t that many!", true,
      [](const GameState& s) { return static_cast<float>(s.cannon); },
      [](GameState& s, int16_t q) { s.cannon = sub16(s.cannon, q); }},
-    {'g', "How many sacks of grain will you sell?", 4, kNotThatMany, false, [](const GameState& s) { return s.grain; },
+    {'g', "How many sacks of grain will you sell?", 4, kNotThatMany, false,
+     [](const GameState& s) { return s.grain; },
      [](GameState& s, int16_t q) { s.grain = s.grain - static_cast<float>(q); }},
 }};
 
@@ -149,7 +153,8 @@ void buy(Game& game, size_t choice) {
     std::string_view refusal;
     if (static_cast<float>(game.s.taels) < value) {
         refusal = "You can't afford that!";
-    } else if (goods.limited && static_cast<float>(quantity) + goods.stock(game.s) > static_cast<float>(goods.limit)) {
+    } else if (goods.limited &&
+               static_cast<float>(quantity) + goods.stock(game.s) > static_cast<float>(goods.limit)) {
         refusal = "That is too much!";
     }
     if (!refusal.empty()) {
@@ -179,7 +184,8 @@ void sellGoods(Game& game, const Sale& sale) {
         return;
     }
     // The sum may pass 32767; it is kept so that the money overload ends the game at the next menu.
-    game.s.taels = static_cast<int32_t>(std::round(static_cast<double>(game.s.taels) + static_cast<double>(value)));
+    game.s.taels =
+        static_cast<int32_t>(std::round(static_cast<double>(game.s.taels) + static_cast<double>(value)));
     sale.take(game.s, quantity);
 }
 

@@ -1,6 +1,8 @@
 // The harbour entry, played on the headless runner. The random draws of an entry are worked out
 // here from the generator's rule, apart from the game, and a random state is picked whose draws
 // give the situation a test needs (the gust side, the entrance's column, the steps with a gust).
+#include "ports/harbour.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "ports/harbour.h"
 #include "scripted_game.h"
 
 namespace bm::test {
@@ -45,7 +46,8 @@ Plan planFrom(uint32_t state, int rank) {
         p.ships.emplace_back(a, b);
     }
     p.gapColumn = 12 - rank + static_cast<int>(std::floor(d.next() * static_cast<float>(2 * rank + 6))) + 1;
-    for (int step = 1; step <= 18; ++step) p.gust[static_cast<size_t>(step)] = d.next() <= static_cast<float>(rank) / 18.0f;
+    for (int step = 1; step <= 18; ++step)
+        p.gust[static_cast<size_t>(step)] = d.next() <= static_cast<float>(rank) / 18.0f;
     return p;
 }
 
@@ -61,8 +63,12 @@ std::string trimmed(std::string text) {
     return text;
 }
 
-int gustCount(const Plan& p) { return static_cast<int>(std::count(p.gust.begin() + 1, p.gust.end(), true)); }
-int gapWidth(int rank) { return 7 - rank / 2; }
+int gustCount(const Plan& p) {
+    return static_cast<int>(std::count(p.gust.begin() + 1, p.gust.end(), true));
+}
+int gapWidth(int rank) {
+    return 7 - rank / 2;
+}
 bool gapHolds(const Plan& p, int rank, int x) {
     return 8 * (p.gapColumn - 1) <= x && x <= 8 * (p.gapColumn - 1 + gapWidth(rank)) - 1;
 }
@@ -105,7 +111,8 @@ std::string harbourKeys(const std::string& sceneKey, const std::string& stepKey,
 }
 
 struct HarbourGame : ScriptedGame {
-    HarbourGame(int16_t rank, uint32_t state, const std::string& script, bool blank = true) : ScriptedGame("") {
+    HarbourGame(int16_t rank, uint32_t state, const std::string& script, bool blank = true)
+        : ScriptedGame("") {
         prepareWithoutStartup();
         game.s.rankLevel = rank;
         game.s.cellCode = 3;
@@ -115,8 +122,9 @@ struct HarbourGame : ScriptedGame {
     }
 
     int clicks() const {
-        return static_cast<int>(std::count_if(host.soundEvents().begin(), host.soundEvents().end(),
-                                              [](const SoundEvent& e) { return e.kind == SoundKind::Click; }));
+        return static_cast<int>(
+            std::count_if(host.soundEvents().begin(), host.soundEvents().end(),
+                          [](const SoundEvent& e) { return e.kind == SoundKind::Click; }));
     }
 
     // The icon drawn at x: its pixels stand on the screen (left of the right-hand strip).
@@ -166,8 +174,8 @@ TEST(Harbour, SceneHasShipsWallStripsAndTheEntrance) {
 
     // The ships are drawn with XOR: a pixel shows colour 1 where an odd number of them overlap.
     for (const auto& [a, b] : plan.ships) {
-        const bool underIcon = a * 10 >= 150 && a * 10 < 150 + g.game.s.figure8.widthPixels() && b * 10 >= 20 &&
-                               b * 10 < 20 + g.game.s.figure8.height();
+        const bool underIcon = a * 10 >= 150 && a * 10 < 150 + g.game.s.figure8.widthPixels() &&
+                               b * 10 >= 20 && b * 10 < 20 + g.game.s.figure8.height();
         if (underIcon) continue;
         const int cover = static_cast<int>(std::count_if(plan.ships.begin(), plan.ships.end(), [&](auto s) {
             return s.first * 10 <= a * 10 && a * 10 <= s.first * 10 + 7 && s.second * 10 <= b * 10 &&
@@ -241,9 +249,11 @@ TEST(Harbour, SteeringTargetKeepsEachDirectionsOwnLimit) {
         int16_t from, to;
     };
     const Case cases[] = {
-        {"4", 150, 140},   {"\x1d", 150, 140}, {"4", 30, 30},     {"4", 20, 30},    {"4", 300, 290},
-        {"6", 150, 160},   {"\x1c", 150, 160}, {"6", 280, 280},   {"6", 290, 280},  {"6", 10, 20},
-        {"\x1b", 150, 150}, {"", 150, 150},    {"5", 150, 150},   {"44", 150, 150}, {std::string("\0K", 2), 150, 150},
+        {"4", 150, 140},    {"\x1d", 150, 140}, {"4", 30, 30},
+        {"4", 20, 30},      {"4", 300, 290},    {"6", 150, 160},
+        {"\x1c", 150, 160}, {"6", 280, 280},    {"6", 290, 280},
+        {"6", 10, 20},      {"\x1b", 150, 150}, {"", 150, 150},
+        {"5", 150, 150},    {"44", 150, 150},   {std::string("\0K", 2), 150, 150},
     };
     for (const Case& c : cases) EXPECT_EQ(steeringTarget(c.key, c.from), c.to) << c.key << " from " << c.from;
 }
@@ -251,12 +261,14 @@ TEST(Harbour, SteeringTargetKeepsEachDirectionsOwnLimit) {
 // A gust replaces the steering of its step: the key typed during the step before does not move the
 // icon, the arrows stand where the steering would have taken it, and the whistle sounds.
 TEST(Harbour, GustStepIgnoresThePreviousStepsKey) {
-    const uint32_t state = findState(2, [](const Plan& p) { return p.gust[3] && gustCount(p) == 1 && p.gustSide == 1; });
+    const uint32_t state =
+        findState(2, [](const Plan& p) { return p.gust[3] && gustCount(p) == 1 && p.gustSide == 1; });
     HarbourGame g(2, state, harbourKeys("6", "6", 2));  // stops at the key of step 3
     g.game.s.soundOn = -1;
     g.run(Phase::Harbour);
     EXPECT_TRUE(g.iconAt(160));  // 150, 160, 170, then the gust pushes back to 160
-    for (int column = 22; column <= 24; ++column) EXPECT_EQ(recogniseCell(g.m.display(), 1, column), 27);  // 180 / 8
+    for (int column = 22; column <= 24; ++column)
+        EXPECT_EQ(recogniseCell(g.m.display(), 1, column), 27);  // 180 / 8
     std::vector<int32_t> whistle;
     for (const SoundEvent& e : g.host.soundEvents())
         if (e.kind == SoundKind::Note) whistle.push_back(e.frequency);
@@ -280,7 +292,8 @@ TEST(Harbour, GustsStopAtTheScreensEdges) {
             if (p.gustSide != c.gustSide) return false;
             const std::array<int, 19> x = iconPath(p, c.key);
             for (step = 1; step <= 16; ++step)  // before the wall comes near the icon
-                if (p.gust[static_cast<size_t>(step)] && x[static_cast<size_t>(step) - 1] == c.edge) return true;
+                if (p.gust[static_cast<size_t>(step)] && x[static_cast<size_t>(step) - 1] == c.edge)
+                    return true;
             return false;
         });
         EXPECT_EQ(gustTarget(static_cast<int16_t>(c.edge), static_cast<int16_t>(c.gustSide)), c.edge);

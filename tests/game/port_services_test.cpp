@@ -1,5 +1,7 @@
 // The port's services on the headless runner: the prices of a visit, Copenhagen's prizes and the
 // trade menu with its purchases, sales and refusals.
+#include "ports/port_services.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "ports/port_services.h"
 #include "scripted_game.h"
 
 namespace bm::test {
@@ -24,7 +25,7 @@ std::string trimmed(std::string text) {
 // Keeps every frame shown: a refusal stands on the screen only through its beep and pause, and
 // the menu is drawn again before the next key is read.
 class FrameKeepingHost : public HeadlessHost {
-public:
+  public:
     using HeadlessHost::HeadlessHost;
     void present(const FrameView& frame) override {
         HeadlessHost::present(frame);
@@ -70,9 +71,10 @@ struct PortVisit {
         return false;
     }
     int beeps() const {
-        return static_cast<int>(std::count_if(host.soundEvents().begin(), host.soundEvents().end(), [](const SoundEvent& e) {
-            return e.kind == SoundKind::Note && e.frequency == 800 && e.units == 128;
-        }));
+        return static_cast<int>(
+            std::count_if(host.soundEvents().begin(), host.soundEvents().end(), [](const SoundEvent& e) {
+                return e.kind == SoundKind::Note && e.frequency == 800 && e.units == 128;
+            }));
     }
 };
 
@@ -103,7 +105,8 @@ TEST(PortServices, PricesAreBasePricesTimesADrawnFactorInOrder) {
             uint32_t state = start;
             for (size_t k = 1; k <= 5; ++k) {
                 const float factor = drawFrom(state) + 0.8f;
-                const auto expected = static_cast<int16_t>(std::round(static_cast<float>(priceTable[k]) * factor));
+                const auto expected =
+                    static_cast<int16_t>(std::round(static_cast<float>(priceTable[k]) * factor));
                 EXPECT_EQ(g.game.s.portPrice[k], expected) << "price " << k;
                 EXPECT_GE(g.game.s.portPrice[k], ranges[k].low);
                 EXPECT_LE(g.game.s.portPrice[k], ranges[k].high);
