@@ -98,7 +98,9 @@ void moveAim(GameState& s) {
     s.aimX = clampTo(s.aimX, -50, 50);
 }
 
-void drawCross(Game& game) { game.m.putImage(game.s.cursorX, game.s.cursorY, game.s.figure2, PutMode::Xor); }
+void drawCross(Game& game) {
+    game.m.putImage(game.s.cursorX, game.s.cursorY, game.s.figure2, PutMode::Xor);
+}
 
 // The aiming loop: one XOR drawing of the cross per key to erase it and one to draw it again.
 // Returns on "F" (fire) or "0" (withdraw) with the cross still drawn.
@@ -170,7 +172,9 @@ void drawEnemyFlag(Game& game) {
     m.putImage(53, 18, game.s.enemyType == kPirateShip ? game.s.figure7 : game.s.figure6, PutMode::Xor);
 }
 
-void showBattleValues(Game& game) { printBattleValues(game, false); }
+void showBattleValues(Game& game) {
+    printBattleValues(game, false);
+}
 
 void eraseShotMarker(Game& game) {
     if (game.s.rankLevel < 5) game.m.putImage(game.s.markerX, game.s.markerY, game.s.figure1, PutMode::Xor);

@@ -104,7 +104,8 @@ void hitEnemy(Game& game, int16_t rangeError) {
     const float rank = static_cast<float>(s.rankLevel);
     s.splashY = 50;
     const float hull = static_cast<float>(s.enemyRepair) -
-                       floorOf(static_cast<float>(mul16(2, s.cannon)) / rank) + static_cast<float>(rangeError);
+                       floorOf(static_cast<float>(mul16(2, s.cannon)) / rank) +
+                       static_cast<float>(rangeError);
     if (hull < static_cast<float>(s.enemyRepair)) s.enemyRepair = toInteger(hull);
     s.enemyCannon = toInteger(static_cast<float>(s.enemyCannon) - floorOf(game.m.rnd() / rank * 10.0f));
     if (s.enemyCannon < 1) throw Handover{Phase::Surrender};
@@ -112,10 +113,11 @@ void hitEnemy(Game& game, int16_t rangeError) {
     if (40 - s.rankLevel > s.enemyRepair) throw Handover{Phase::Surrender};
     const float r = game.m.rnd();
     const float enemyMen = static_cast<float>(s.enemyMen);
-    const float crew = enemyMen - floorOf(enemyMen *
-                                          (static_cast<float>(s.cannon) + static_cast<float>(rangeError) / 5.0f +
-                                           r * 10.0f) *
-                                          0.9f / 100.0f);
+    const float crew =
+        enemyMen -
+        floorOf(enemyMen *
+                (static_cast<float>(s.cannon) + static_cast<float>(rangeError) / 5.0f + r * 10.0f) * 0.9f /
+                100.0f);
     if (enemyMen > crew) {
         s.enemyMen = toInteger(crew);
         if (s.enemyMen < 20) throw Handover{Phase::Surrender};

@@ -45,7 +45,9 @@ bool willInvestigate(Game& game) {
 }
 
 // 2..7 jewels or sacks, drawn before the find is printed.
-float drawFindAmount(Game& game) { return floorOf(game.m.rnd() * 6.0f) + 2.0f; }
+float drawFindAmount(Game& game) {
+    return floorOf(game.m.rnd() * 6.0f) + 2.0f;
+}
 
 // "You find an island " and "with", the amount, then the rest of the line and an empty line.
 void printFind(Game& game, float amount, std::string_view what) {
@@ -108,8 +110,9 @@ void grain(Game& game) {
 }
 
 void plague(Game& game) {
-    printLines(game, {"You find an island ", "with a shipwrecked plague victim!", "Your crew get the plague and",
-                      "one third of them perish!", "The rest are not impressed with", "your leadership!"});
+    printLines(game,
+               {"You find an island ", "with a shipwrecked plague victim!", "Your crew get the plague and",
+                "one third of them perish!", "The rest are not impressed with", "your leadership!"});
     const float men = static_cast<float>(game.s.men);
     game.s.men = toInteger(men - floorOf(men / 3.0f));
     checkShipLost(game);
@@ -126,14 +129,29 @@ Phase fogEvent(Game& game) {
     clearTextWindow(game);
     switch (toInteger(fogRoll)) {
         case 0:
-        case 1: return strangeShip(game);
-        case 2: treasureChest(game, fogRoll); break;
-        case 3: jewels(game); break;
-        case 4: abandonedCannon(game); break;
-        case 5: shipwreckedCrew(game); break;
-        case 8: grain(game); break;
-        case 9: plague(game); break;
-        default: nothing(game); break;  // 6 and 7
+        case 1:
+            return strangeShip(game);
+        case 2:
+            treasureChest(game, fogRoll);
+            break;
+        case 3:
+            jewels(game);
+            break;
+        case 4:
+            abandonedCannon(game);
+            break;
+        case 5:
+            shipwreckedCrew(game);
+            break;
+        case 8:
+            grain(game);
+            break;
+        case 9:
+            plague(game);
+            break;
+        default:
+            nothing(game);
+            break;  // 6 and 7
     }
     return Phase::EncounterReturn;
 }

@@ -41,7 +41,9 @@ void strikeFlag(Game& game) {
     clearFlagFootAndWait(game);
 }
 
-void addEnemyTaelsToPoints(GameState& s) { s.points = s.points + floorOf(static_cast<float>(s.enemyTaels) / 10.0f); }
+void addEnemyTaelsToPoints(GameState& s) {
+    s.points = s.points + floorOf(static_cast<float>(s.enemyTaels) / 10.0f);
+}
 
 // The taels, the survivors and the grain of the surrendered ship.
 void takeCargo(Game& game) {

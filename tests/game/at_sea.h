@@ -2,7 +2,10 @@
 // leaves it, with a captain's name, and the screen rows as the tests compare them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "scripted_game.h"
@@ -22,14 +25,18 @@ inline std::string fullRow(std::string text) {
 }
 
 // The encounter's text window clears the chart up to x 309: columns 1..38 of a row, padded.
-inline std::string windowRow(const ScriptedGame& g, int row) { return g.row(row).substr(0, 38); }
+inline std::string windowRow(const ScriptedGame& g, int row) {
+    return g.row(row).substr(0, 38);
+}
 inline std::string windowText(std::string text) {
     text.resize(38, ' ');
     return text;
 }
 
 // True when the chart is shown again with its panel (row 1 begins with the points).
-inline bool chartShown(const ScriptedGame& g) { return g.row(1).substr(2, 6) == "Point:"; }
+inline bool chartShown(const ScriptedGame& g) {
+    return g.row(1).substr(2, 6) == "Point:";
+}
 
 // The engaged ship as a sighting of this type sets it up, with a hull and range of our choosing.
 inline void engage(GameState& s, int16_t type, int16_t repair, int16_t distance) {
@@ -61,6 +68,24 @@ inline std::string cells(const ScriptedGame& g, int row, int column, int count) 
     }
     return text;
 }
+
+// A table case is named by its `name`, in the test's name and in its printout.
+struct CaseName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
+};
+
+namespace {
+template <class Case>
+requires requires(const Case& c) {
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+}  // namespace
 
 // The refusal beeps made so far (800 Hz; with sound off the only sounds).
 inline int beepCount(const ScriptedGame& g) {

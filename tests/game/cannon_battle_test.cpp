@@ -68,7 +68,8 @@ TEST_P(BattleScreenTest, ShowsTheBackdropWindValuesPromptAndCross) {
     EXPECT_EQ(s.targetImage.height(), 51);
     for (int y = 0; y < 51; ++y)
         for (int x = 0; x < 51; ++x)
-            ASSERT_EQ(imagePixel(s.targetImage, x, y), imagePixel(s.aimScreen, 200 + x, 20 + y)) << x << "," << y;
+            ASSERT_EQ(imagePixel(s.targetImage, x, y), imagePixel(s.aimScreen, 200 + x, 20 + y))
+                << x << "," << y;
     // At rank level 2 the plot box keeps the backdrop; the cross stands at the centre of the aim.
     EXPECT_TRUE(showsBackdrop(g, 11, 11, 149, 59));
     EXPECT_EQ(s.cursorX, 220);
@@ -89,9 +90,11 @@ TEST_P(BattleScreenTest, ShowsTheBackdropWindValuesPromptAndCross) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Winds, BattleScreenTest,
-                         ::testing::Values(Wind{"Calm", 1, 1, 6, 0, 0, 0}, Wind{"NorthEast", 2, 0, 6, 10, -10, 7},
-                                           Wind{"West", 0, 1, 9, -10, 0, 10}, Wind{"South", 1, 2, 0, 0, 10, 1}),
-                         [](const ::testing::TestParamInfo<Wind>& p) { return std::string(p.param.name); });
+                         ::testing::Values(Wind{"Calm", 1, 1, 6, 0, 0, 0},
+                                           Wind{"NorthEast", 2, 0, 6, 10, -10, 7},
+                                           Wind{"West", 0, 1, 9, -10, 0, 10},
+                                           Wind{"South", 1, 2, 0, 0, 10, 1}),
+                         CaseName());
 
 // At rank levels 6 and 8 the plot box is blacked out and shows the flagpole with the enemy's flag.
 TEST(CannonBattle, TheHigherRanksSeeTheEnemysFlagInThePlotBox) {
@@ -152,9 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Aim{"UpStopsAtMinus30", std::string(35, '8'), 0, -30},
                       Aim{"DownStopsAt30", std::string(33, '2'), 0, 30},
                       Aim{"LeftThenUpLeftOnlyRises", std::string(50, '4') + "77", -50, -2},
-                      Aim{"Diagonals", "9993311", 3, 1},
-                      Aim{"OtherKeysDoNothing", "5x{Enter}{Esc}b", 0, 0}),
-    [](const ::testing::TestParamInfo<Aim>& p) { return std::string(p.param.name); });
+                      Aim{"Diagonals", "9993311", 3, 1}, Aim{"OtherKeysDoNothing", "5x{Enter}{Esc}b", 0, 0}),
+    CaseName());
 
 // A broadside that does no harm and a shot to the left of the ship (aimX -15 with no side wind).
 bool harmlessShotLeft(const Draws& d) {
@@ -163,6 +165,7 @@ bool harmlessShotLeft(const Draws& d) {
 }
 
 struct Marker {
+    const char* name;
     int16_t rankLevel;
     bool shown;
 };
@@ -188,13 +191,17 @@ TEST_P(MarkerTest, MarksTheFallOfShotAtTheLowRanksUntilTheNextKey) {
                 << c.rankLevel << " " << afterKey;
         else
             for (int y = s.markerY; y <= std::min(y2, 59); ++y)  // within the blacked-out plot box
-                for (int x = s.markerX; x <= x2; ++x) ASSERT_EQ(g.m.display().pixelAt(x, y), 0) << x << "," << y;
+                for (int x = s.markerX; x <= x2; ++x)
+                    ASSERT_EQ(g.m.display().pixelAt(x, y), 0) << x << "," << y;
         EXPECT_EQ(cells(g, 16, 17, 22), afterKey ? "F=fire. 0=withdraw    " : "Press any key.        ");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranks, MarkerTest,
-                         ::testing::Values(Marker{2, true}, Marker{4, true}, Marker{6, false}, Marker{8, false}));
+                         ::testing::Values(Marker{"Seaman", 2, true}, Marker{"Captain", 4, true},
+                                           Marker{"Leftenantcommander", 6, false},
+                                           Marker{"Commander", 8, false}),
+                         CaseName());
 
 // The first battle of a game against a merchant ship, from the sighting on: its broadside costs
 // 5 repair points and 4 men (F 1, N 3).
@@ -203,7 +210,8 @@ TEST(CannonBattle, TheMerchantsFirstBroadsideCostsFiveRepairPointsAndFourMen) {
     prepareAtSea(g);
     // Draws: type, distance, hull, grain, the wind, then the exchange.
     g.m.random().setState(findState([](const Draws& d) {
-        return d.floorTimes(0, 10) == 0 && d.floorTimes(4, 3) == 1 && d[7] > 0.4f && d[9] > 0.4f && d[11] >= 0.03f;
+        return d.floorTimes(0, 10) == 0 && d.floorTimes(4, 3) == 1 && d[7] > 0.4f && d[9] > 0.4f &&
+               d[11] >= 0.03f;
     }));
     g.run(Phase::ShipEncounter);
     const GameState& s = g.game.s;
@@ -221,6 +229,7 @@ TEST(CannonBattle, TheMerchantsFirstBroadsideCostsFiveRepairPointsAndFourMen) {
 }
 
 struct PirateFire {
+    const char* name;
     int shots;
     int16_t repairPoints;
     bool lost;
@@ -261,8 +270,10 @@ TEST_P(PirateFireTest, EachHullHitCosts71AndTheThirdSinksTheShip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shots, PirateFireTest,
-                         ::testing::Values(PirateFire{1, 129, false}, PirateFire{2, 58, false},
-                                           PirateFire{3, 0, true}));  // -13 is shown as 0
+                         ::testing::Values(PirateFire{"OneShot", 1, 129, false},
+                                           PirateFire{"TwoShots", 2, 58, false},
+                                           PirateFire{"ThreeShots", 3, 0, true}),  // -13 is shown as 0
+                         CaseName());
 
 // "0" leaves the battle for the attack-or-flee question on a cleared screen with a new range; the
 // ship keeps its damage, and a new attack starts a new battle with the aim at the centre.
@@ -291,7 +302,10 @@ TEST(CannonBattle, AWithdrawalKeepsTheEnemysDamageForTheNextAttack) {
     EXPECT_EQ(s.enemyDistance, Draws(state).floorTimes(kWithdrawalRange, 500) + 500);
     EXPECT_EQ(s.fleeCount, 1);
 
-    ScriptedGame again("F{Enter}0" "666" "as");
+    ScriptedGame again(
+        "F{Enter}0"
+        "666"
+        "as");
     prepareBattle(again, 1);
     again.m.random().setState(state);
     again.run(Phase::CannonBattle);

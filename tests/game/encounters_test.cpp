@@ -9,6 +9,7 @@ namespace bm::test {
 namespace {
 
 struct Sighting {
+    const char* name;
     int16_t type;
     const char* line;  // row 3
     int16_t cannon, men, taels;
@@ -25,8 +26,9 @@ TEST_P(SightingTest, AnnouncesTheShipAndSetsItUpFromTheDrawsInOrder) {
     g.m.random().setState(state);
     g.run(Phase::ShipEncounter);
 
-    const char* rows[] = {"The lookout shouts:", "Ship ahoy!", want.line, "", "Well seaman Tom,",
-                          "time to choose:", "", "Will you attack (a) or flee (f)?"};
+    const char* rows[] = {
+        "The lookout shouts:", "Ship ahoy!",      want.line, "",
+        "Well seaman Tom,",    "time to choose:", "",        "Will you attack (a) or flee (f)?"};
     for (int r = 1; r <= 8; ++r) EXPECT_EQ(windowRow(g, r), windowText(rows[r - 1])) << "row " << r;
     EXPECT_EQ(windowRow(g, 9), windowText(""));
 
@@ -43,11 +45,13 @@ TEST_P(SightingTest, AnnouncesTheShipAndSetsItUpFromTheDrawsInOrder) {
     EXPECT_EQ(g.m.random().state(), stateAfter(state, 4));
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, SightingTest,
-                         ::testing::Values(Sighting{1, "English merchant ship in sight", 5, 80, 150, 30},
-                                           Sighting{6, "English schooner in sight", 1, 10, 30, 1},
-                                           Sighting{7, "English man o'war in sight", 50, 140, 900, 20},
-                                           Sighting{8, "pirate ship in sight", 70, 200, 1500, 12}));
+INSTANTIATE_TEST_SUITE_P(
+    Types, SightingTest,
+    ::testing::Values(Sighting{"Merchant", 1, "English merchant ship in sight", 5, 80, 150, 30},
+                      Sighting{"Schooner", 6, "English schooner in sight", 1, 10, 30, 1},
+                      Sighting{"ManOWar", 7, "English man o'war in sight", 50, 140, 900, 20},
+                      Sighting{"Pirate", 8, "pirate ship in sight", 70, 200, 1500, 12}),
+    CaseName());
 
 TEST(Encounter, TheAddressLineCarriesTheRankOfTheCaptain) {
     ScriptedGame g("");

@@ -14,16 +14,26 @@ namespace {
 // Draws of a fog event: the encounter roll (9 or 10), the outcome, then the outcome's own draw.
 constexpr size_t kEncounterRoll = 0, kFogRoll = 1, kOwnDraw = 2;
 
-bool isFog(const Draws& d) { return d.floorTimes(kEncounterRoll, 10) + 1 >= 9; }
+bool isFog(const Draws& d) {
+    return d.floorTimes(kEncounterRoll, 10) + 1 >= 9;
+}
 
 TEST(Fog, TheReportAsksWhetherToInvestigate) {
     ScriptedGame g("");
     prepareAtSea(g);
     g.m.random().setState(findState(isFog));
     g.run(Phase::ShipEncounter);
-    const char* rows[] = {"Lookout reports:",  "Ahoy!", "There's a strange mist about 2 miles",
-                          "to starboard,",     "There seems to be", "something inside it.", "",
-                          "Well seaman Tom,",  "time to choose:", "", "Will you investigate (y/n)?"};
+    const char* rows[] = {"Lookout reports:",
+                          "Ahoy!",
+                          "There's a strange mist about 2 miles",
+                          "to starboard,",
+                          "There seems to be",
+                          "something inside it.",
+                          "",
+                          "Well seaman Tom,",
+                          "time to choose:",
+                          "",
+                          "Will you investigate (y/n)?"};
     for (int r = 1; r <= 11; ++r) EXPECT_EQ(windowRow(g, r), windowText(rows[r - 1])) << "row " << r;
     EXPECT_EQ(g.game.s.encounterCount, 3);
 }
@@ -55,15 +65,16 @@ struct Outcome {
     std::function<void(const GameState&)> check;
 };
 
-bool any(const Draws&) { return true; }
+bool any(const Draws&) {
+    return true;
+}
 
 class OutcomeTest : public ::testing::TestWithParam<Outcome> {};
 
 TEST_P(OutcomeTest, PrintsItsLinesAndChangesTheShip) {
     const Outcome& c = GetParam();
-    const uint32_t state = findState([&](const Draws& d) {
-        return isFog(d) && d.floorTimes(kFogRoll, 10) == c.fogRoll && c.ownDraw(d);
-    });
+    const uint32_t state = findState(
+        [&](const Draws& d) { return isFog(d) && d.floorTimes(kFogRoll, 10) == c.fogRoll && c.ownDraw(d); });
     ScriptedGame g("xy");  // stops at the key prompt
     prepareAtSea(g);
     g.m.random().setState(state);
@@ -85,38 +96,62 @@ TEST_P(OutcomeTest, PrintsItsLinesAndChangesTheShip) {
 INSTANTIATE_TEST_SUITE_P(
     Rolls, OutcomeTest,
     ::testing::Values(
-        Outcome{"Treasure", 2, any, {"You find an island", "with a treasurechest,", "containing  600 taels!", "", ""},
+        Outcome{"Treasure",
+                2,
+                any,
+                {"You find an island", "with a treasurechest,", "containing  600 taels!", "", ""},
                 [](const GameState& s) { EXPECT_EQ(s.taels, 1200); }},
-        Outcome{"Jewels", 3, [](const Draws& d) { return d.floorTimes(kOwnDraw, 6) + 2 == 4; },
+        Outcome{"Jewels",
+                3,
+                [](const Draws& d) { return d.floorTimes(kOwnDraw, 6) + 2 == 4; },
                 {"You find an island", "with 4 jewels!", "", ""},
                 [](const GameState& s) { EXPECT_EQ(s.jewels, 4); }},
-        Outcome{"Cannon", 4, any, {"You find an island", "with an abandoned cannon,", "which you take aboard your ship!", "", ""},
-                [](const GameState& s) { EXPECT_EQ(s.cannon, 21); }},
-        Outcome{"CrewOfNine", 5, [](const Draws& d) { return d.floorTimes(kOwnDraw, 40) == 0; },
+        Outcome{
+            "Cannon",
+            4,
+            any,
+            {"You find an island", "with an abandoned cannon,", "which you take aboard your ship!", "", ""},
+            [](const GameState& s) { EXPECT_EQ(s.cannon, 21); }},
+        Outcome{"CrewOfNine",
+                5,
+                [](const Draws& d) { return d.floorTimes(kOwnDraw, 40) == 0; },
                 {"You find an island", "with a shipwrecked crew.", "They agree to join your crew!", "", ""},
                 [](const GameState& s) { EXPECT_EQ(s.men, 209); }},
-        Outcome{"CrewOfFortyEight", 5, [](const Draws& d) { return d.floorTimes(kOwnDraw, 40) == 39; },
+        Outcome{"CrewOfFortyEight",
+                5,
+                [](const Draws& d) { return d.floorTimes(kOwnDraw, 40) == 39; },
                 {"You find an island", "with a shipwrecked crew.", "They agree to join your crew!", "", ""},
                 [](const GameState& s) { EXPECT_EQ(s.men, 248); }},
-        Outcome{"NothingSix", 6, any, {"Well blow me down!", "It was nought after all.", "", ""},
+        Outcome{"NothingSix",
+                6,
+                any,
+                {"Well blow me down!", "It was nought after all.", "", ""},
                 [](const GameState& s) { EXPECT_EQ(s.men, 200); }},
-        Outcome{"NothingSeven", 7, any, {"Well blow me down!", "It was nought after all.", "", ""},
+        Outcome{"NothingSeven",
+                7,
+                any,
+                {"Well blow me down!", "It was nought after all.", "", ""},
                 [](const GameState& s) { EXPECT_EQ(s.taels, 600); }},
-        Outcome{"Grain", 8, [](const Draws& d) { return d.floorTimes(kOwnDraw, 6) + 2 == 7; },
+        Outcome{"Grain",
+                8,
+                [](const Draws& d) { return d.floorTimes(kOwnDraw, 6) + 2 == 7; },
                 {"You find an island", "with 7 sacks of grain!", "", ""},
                 [](const GameState& s) { EXPECT_EQ(s.grain, 37.0f); }},
-        Outcome{"Plague", 9, any,
+        Outcome{"Plague",
+                9,
+                any,
                 {"You find an island", "with a shipwrecked plague victim!", "Your crew get the plague and",
                  "one third of them perish!", "The rest are not impressed with", "your leadership!", ""},
                 [](const GameState& s) { EXPECT_EQ(s.men, 134); }}),
-    [](const ::testing::TestParamInfo<Outcome>& p) { return std::string(p.param.name); });
+    CaseName());
 
 // With 12 men the plague leaves 8, and the game ends before the key prompt.
 TEST(Fog, ThePlagueCanEndTheGame) {
     ScriptedGame g("y");
     prepareAtSea(g);
     g.game.s.men = 12;
-    g.m.random().setState(findState([](const Draws& d) { return isFog(d) && d.floorTimes(kFogRoll, 10) == 9; }));
+    g.m.random().setState(
+        findState([](const Draws& d) { return isFog(d) && d.floorTimes(kFogRoll, 10) == 9; }));
     g.run(Phase::ShipEncounter);
     EXPECT_EQ(g.game.s.men, 8);
     EXPECT_EQ(windowRow(g, 5), windowText("Sorry!"));
@@ -130,7 +165,8 @@ TEST(Fog, AStrangeShipComesOutOfTheMist) {
             ScriptedGame first("y");
             prepareAtSea(first);
             const uint32_t state = findState([&](const Draws& d) {
-                return isFog(d) && d.floorTimes(kFogRoll, 10) == roll && d.floorTimes(kOwnDraw, 8) + 1 == type;
+                return isFog(d) && d.floorTimes(kFogRoll, 10) == roll &&
+                       d.floorTimes(kOwnDraw, 8) + 1 == type;
             });
             first.m.random().setState(state);
             first.run(Phase::ShipEncounter);
@@ -144,7 +180,8 @@ TEST(Fog, AStrangeShipComesOutOfTheMist) {
             g.run(Phase::ShipEncounter);
             const GameState& s = g.game.s;
             EXPECT_EQ(windowRow(g, 1), windowText("The lookout shouts:"));
-            EXPECT_EQ(windowRow(g, 3), windowText(type == 8 ? "pirate ship in sight" : "English gunboat in sight"));
+            EXPECT_EQ(windowRow(g, 3),
+                      windowText(type == 8 ? "pirate ship in sight" : "English gunboat in sight"));
             EXPECT_EQ(windowRow(g, 6), windowText("time to choose:"));
             EXPECT_EQ(windowRow(g, 8), windowText("Will you attack (a) or flee (f)?"));
             EXPECT_EQ(s.encounterCount, 4);
@@ -159,7 +196,8 @@ TEST(Fog, InvestigatingPlaysTheFogMusicInTheBackground) {
     ScriptedGame g("y");
     prepareAtSea(g);
     g.game.s.soundOn = -1;
-    g.m.random().setState(findState([](const Draws& d) { return isFog(d) && d.floorTimes(kFogRoll, 10) == 6; }));
+    g.m.random().setState(
+        findState([](const Draws& d) { return isFog(d) && d.floorTimes(kFogRoll, 10) == 6; }));
     g.run(Phase::ShipEncounter);
     const std::vector<SoundEvent>& events = g.host.soundEvents();
     ASSERT_FALSE(events.empty());

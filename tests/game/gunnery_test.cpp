@@ -1,12 +1,13 @@
 // The rules of one exchange of fire, called directly on a game at sea: the enemy's broadside, the
 // blasts, the shot's drift and range with the outcome table, the hit's damage and the tests for
 // surrender and sinking in their order.
+#include "combat/gunnery.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "at_sea.h"
-#include "combat/gunnery.h"
 #include "wanted_draws.h"
 
 namespace bm::test {
@@ -18,7 +19,7 @@ constexpr size_t kHullTest = 0, kCrewTest = 1, kGunTest = 2, kDrift = 3, kJitter
                  kEnemyGuns = 6, kEnemyCrew = 7;
 
 class Gunnery : public ::testing::Test {
-protected:
+  protected:
     Gunnery() : g("") {
         prepareAtSea(g);
         GameState& s = g.game.s;
@@ -38,13 +39,16 @@ protected:
     }
 
     // A broadside that does no harm: both tests 0.4 or less, no cannon lost.
-    static bool harmless(const Draws& d) { return d[kHullTest] <= 0.4f && d[kCrewTest] <= 0.4f && d[kGunTest] >= 0.2f; }
+    static bool harmless(const Draws& d) {
+        return d[kHullTest] <= 0.4f && d[kCrewTest] <= 0.4f && d[kGunTest] >= 0.2f;
+    }
     static int jitter(const Draws& d) { return d.floorTimes(kJitter2, 50) - d.floorTimes(kJitter1, 50); }
 
     ScriptedGame g;
 };
 
 struct Broadside {
+    const char* name;
     int16_t type, rankLevel, fleeCount, encounterCount;
     float extraAtLeast;  // both extra draws r2 at least this
     int hullLoss, crewLoss;
@@ -77,13 +81,15 @@ TEST_P(BroadsideTest, CostsRepairPointsAndMenByTheEnemysCannonRankAndFlights) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ships, BroadsideTest,
-                         ::testing::Values(Broadside{1, 2, 1, 3, 0.0f, 5, 4},     // merchant, first ship
-                                           Broadside{8, 2, 1, 3, 0.0f, 71, 66},   // pirate, first ship
-                                           Broadside{6, 2, 1, 3, 0.75f, 1, 0},    // schooner: 1 blast
-                                           Broadside{1, 2, 5, 3, 0.0f, 10, 9},    // after four flights
-                                           Broadside{1, 8, 1, 3, 0.75f, 8, 7}));  // rank 8: + floor(4 x r2)
+                         ::testing::Values(Broadside{"MerchantFirstShip", 1, 2, 1, 3, 0.0f, 5, 4},
+                                           Broadside{"PirateFirstShip", 8, 2, 1, 3, 0.0f, 71, 66},
+                                           Broadside{"SchoonerOneBlast", 6, 2, 1, 3, 0.75f, 1, 0},
+                                           Broadside{"AfterFourFlights", 1, 2, 5, 3, 0.0f, 10, 9},
+                                           Broadside{"RankEightAddsFloorFourR2", 1, 8, 1, 3, 0.75f, 8, 7}),
+                         CaseName());
 
 struct GunLoss {
+    const char* name;
     float from, to;  // the gun test's draw
     int16_t cannonBefore, cannonAfter;
 };
@@ -99,9 +105,8 @@ TEST_P(GunLossTest, LosesACannonBelowTheChanceAndKeepsAtLeastOne) {
     s.aimX = 20;
     const Nanos start = g.host.now();
     const auto before = g.m.display().memory();
-    const uint32_t state = findState([&](const Draws& d) {
-        return d[0] <= 0.4f && d[1] <= 0.4f && d[2] >= c.from && d[2] < c.to;
-    });
+    const uint32_t state = findState(
+        [&](const Draws& d) { return d[0] <= 0.4f && d[1] <= 0.4f && d[2] >= c.from && d[2] < c.to; });
     EXPECT_EQ(exchange(state), std::nullopt);
     EXPECT_EQ(s.cannon, c.cannonAfter);
     EXPECT_EQ(s.repairPoints, 200);
@@ -115,8 +120,11 @@ TEST_P(GunLossTest, LosesACannonBelowTheChanceAndKeepsAtLeastOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chances, GunLossTest,
-                         ::testing::Values(GunLoss{0.029f, 0.03f, 20, 19}, GunLoss{0.03f, 0.031f, 20, 20},
-                                           GunLoss{0.0f, 0.03f, 1, 1}, GunLoss{0.0f, 0.03f, 0, 1}));
+                         ::testing::Values(GunLoss{"JustBelowTheChance", 0.029f, 0.03f, 20, 19},
+                                           GunLoss{"JustAboveTheChance", 0.03f, 0.031f, 20, 20},
+                                           GunLoss{"TheLastCannonStays", 0.0f, 0.03f, 1, 1},
+                                           GunLoss{"NoCannonEndsWithOne", 0.0f, 0.03f, 0, 1}),
+                         CaseName());
 
 struct Shot {
     const char* name;
@@ -157,23 +165,24 @@ TEST_P(ShotTest, FallsWhereTheAimWindAndJittersPutIt) {
 // With enemyDistance 740, windY 0 and aimY -6 the shot is 760 long: rangeError = -20 + jitter.
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, ShotTest,
-    ::testing::Values(Shot{"Short", 2, 0, -6, 0, 0, 0, 740, 21, 0, 1, 225, 70, 80, 49, false},
-                      Shot{"HitAtTheNearEdge", 2, 0, -6, 0, 0, 0, 740, 20, 0, 1, 225, 50, 80, 35, true},
-                      Shot{"HitAtMinus50WithTheMarkerBeyond", 2, 0, -6, 0, 0, 0, 740, -30, 0, 1, 225, 50, 80, 20, true},
-                      Shot{"Beyond", 2, 0, -6, 0, 0, 0, 740, -31, 0, 0, 0, 0, 80, 20, false},
-                      Shot{"LeftOnRange", 2, -15, -6, 0, 0, 0, 740, 0, 0, 1, 189, 60, 33, 35, false},
-                      Shot{"LeftShort", 2, -15, -6, 0, 0, 0, 740, 30, 0, 1, 189, 60, 33, 49, false},
-                      Shot{"RightBeyond", 2, 15, -6, 0, 0, 0, 740, -40, 0, 1, 251, 60, 130, 20, false},
-                      Shot{"DriftClampedLeft", 2, -50, 0, 10, 0, 10, 700, 0, 0.5f, 1, 155, 60, 33, 35, false},
-                      Shot{"DriftClampedRight", 2, 50, 0, -10, 0, 10, 700, 0, 0.5f, 1, 285, 60, 130, 35, false},
-                      Shot{"RankEightOffByOne", 8, 1, 0, 0, 0, 0, 700, 0, 0, 1, 247, 60, 130, 35, false},
-                      Shot{"RankEightOnLine", 8, 0, 0, 0, 0, 0, 700, 0, 0, 1, 225, 50, 80, 35, true},
-                      Shot{"RankSixOffByTwo", 6, 6, 0, 0, 0, 0, 700, 0, 0, 1, 249, 60, 130, 35, false},
-                      Shot{"RankTwoOnLineAtTwo", 2, 6, 0, 0, 0, 0, 700, 0, 0, 1, 225, 50, 80, 35, true},
-                      Shot{"CalmAimFiveStillOnLine", 2, 5, 0, 0, 0, 0, 700, 0, 0, 1, 225, 50, 80, 35, true},
-                      Shot{"TailWindCarriesFurther", 2, 0, 0, 0, 10, 5, 750, 0, 0, 1, 225, 50, 80, 35, true},
-                      Shot{"HeadWindFallsShort", 2, 0, 0, 0, -10, 10, 600, 1, 0, 1, 225, 70, 80, 49, false}),
-    [](const ::testing::TestParamInfo<Shot>& p) { return std::string(p.param.name); });
+    ::testing::Values(
+        Shot{"Short", 2, 0, -6, 0, 0, 0, 740, 21, 0, 1, 225, 70, 80, 49, false},
+        Shot{"HitAtTheNearEdge", 2, 0, -6, 0, 0, 0, 740, 20, 0, 1, 225, 50, 80, 35, true},
+        Shot{"HitAtMinus50WithTheMarkerBeyond", 2, 0, -6, 0, 0, 0, 740, -30, 0, 1, 225, 50, 80, 20, true},
+        Shot{"Beyond", 2, 0, -6, 0, 0, 0, 740, -31, 0, 0, 0, 0, 80, 20, false},
+        Shot{"LeftOnRange", 2, -15, -6, 0, 0, 0, 740, 0, 0, 1, 189, 60, 33, 35, false},
+        Shot{"LeftShort", 2, -15, -6, 0, 0, 0, 740, 30, 0, 1, 189, 60, 33, 49, false},
+        Shot{"RightBeyond", 2, 15, -6, 0, 0, 0, 740, -40, 0, 1, 251, 60, 130, 20, false},
+        Shot{"DriftClampedLeft", 2, -50, 0, 10, 0, 10, 700, 0, 0.5f, 1, 155, 60, 33, 35, false},
+        Shot{"DriftClampedRight", 2, 50, 0, -10, 0, 10, 700, 0, 0.5f, 1, 285, 60, 130, 35, false},
+        Shot{"RankEightOffByOne", 8, 1, 0, 0, 0, 0, 700, 0, 0, 1, 247, 60, 130, 35, false},
+        Shot{"RankEightOnLine", 8, 0, 0, 0, 0, 0, 700, 0, 0, 1, 225, 50, 80, 35, true},
+        Shot{"RankSixOffByTwo", 6, 6, 0, 0, 0, 0, 700, 0, 0, 1, 249, 60, 130, 35, false},
+        Shot{"RankTwoOnLineAtTwo", 2, 6, 0, 0, 0, 0, 700, 0, 0, 1, 225, 50, 80, 35, true},
+        Shot{"CalmAimFiveStillOnLine", 2, 5, 0, 0, 0, 0, 700, 0, 0, 1, 225, 50, 80, 35, true},
+        Shot{"TailWindCarriesFurther", 2, 0, 0, 0, 10, 5, 750, 0, 0, 1, 225, 50, 80, 35, true},
+        Shot{"HeadWindFallsShort", 2, 0, 0, 0, -10, 10, 600, 1, 0, 1, 225, 70, 80, 49, false}),
+    CaseName());
 
 struct Hit {
     const char* name;
@@ -195,8 +204,8 @@ TEST_P(HitTest, DamagesHullGunsAndCrew) {
     s.aimY = -6;
     s.enemyDistance = 740;
     const uint32_t state = findState([&](const Draws& d) {
-        return harmless(d) && jitter(d) == c.jitter && d[kEnemyGuns] >= c.gunsFrom && d[kEnemyGuns] < c.gunsTo &&
-               d[kEnemyCrew] >= c.crewFrom && d[kEnemyCrew] < c.crewTo;
+        return harmless(d) && jitter(d) == c.jitter && d[kEnemyGuns] >= c.gunsFrom &&
+               d[kEnemyGuns] < c.gunsTo && d[kEnemyCrew] >= c.crewFrom && d[kEnemyCrew] < c.crewTo;
     });
     EXPECT_EQ(exchange(state), std::nullopt);
     EXPECT_EQ(s.enemyRepair, c.repairAfter);
@@ -215,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         Hit{"RankEightNoGunLost", 8, 20, -10, 0.7f, 0.8f, 0.0f, 0.02f, 114, 50, 123},
         // one cannon and a deep shot: the crew loss is negative and changes nothing; hull 149 - 1 - 50
         Hit{"NegativeCrewLoss", 2, 1, -30, 0.0f, 0.2f, 0.0f, 0.5f, 98, 50, 140}),
-    [](const ::testing::TestParamInfo<Hit>& p) { return std::string(p.param.name); });
+    CaseName());
 
 struct Beaten {
     const char* name;
@@ -247,10 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Beaten{"HullThirtyEightFightsOn", 38, 5, 200, 0.0f, 0.2f, std::nullopt},
                       Beaten{"HullThirtySevenSurrenders", 37, 5, 200, 0.0f, 0.2f, Phase::Surrender},
                       Beaten{"HullFourteenSinks", 14, 5, 200, 0.0f, 0.2f, Phase::SinkEnemy},
-                      Beaten{"LastCannonLostSurrendersBeforeSinking", 14, 1, 200, 0.2f, 1.0f, Phase::Surrender},
+                      Beaten{"LastCannonLostSurrendersBeforeSinking", 14, 1, 200, 0.2f, 1.0f,
+                             Phase::Surrender},
                       Beaten{"CrewBelowTwentySurrenders", 60, 5, 20, 0.0f, 0.2f, Phase::Surrender},
                       Beaten{"CrewOfFortyFightsOn", 60, 5, 40, 0.0f, 0.2f, std::nullopt}),
-    [](const ::testing::TestParamInfo<Beaten>& p) { return std::string(p.param.name); });
+    CaseName());
 
 // The broadside comes first: a hull at 21 or less after it sinks the ship in mid-exchange.
 TEST_F(Gunnery, TheShipLostInTheBroadsideHandsOverBeforeTheShot) {

@@ -18,6 +18,7 @@ void prepareBeaten(ScriptedGame& g, int16_t type = 1, int16_t survivors = 80, in
 }
 
 struct Prize {
+    const char* name;
     int16_t rankLevel;
     int draw;  // floor(r x 16)
     bool arrives;
@@ -63,10 +64,15 @@ TEST_P(PrizeTest, TakesTheCargoAndSendsThePrizeToCopenhagen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Draws, PrizeTest,
-                         ::testing::Values(Prize{2, 3, true}, Prize{2, 2, false}, Prize{2, 15, true},
-                                           Prize{8, 9, true}, Prize{8, 8, false}));
+                         ::testing::Values(Prize{"SeamanDrawsThree", 2, 3, true},
+                                           Prize{"SeamanDrawsTwo", 2, 2, false},
+                                           Prize{"SeamanDrawsFifteen", 2, 15, true},
+                                           Prize{"CommanderDrawsNine", 8, 9, true},
+                                           Prize{"CommanderDrawsEight", 8, 8, false}),
+                         CaseName());
 
 struct Survivors {
+    const char* name;
     int16_t enemyMen;
     const char* line;
     const char* prizeLine;
@@ -85,10 +91,15 @@ TEST_P(SurvivorsTest, NeedsAPrizeCrewOfHalfTheSurvivorsAndFive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crews, SurvivorsTest,
-                         ::testing::Values(Survivors{80, "There are  80  survivors.", "This ship needs a prizecrew of 45  men!"},
-                                           Survivors{2, "There are  2  survivors.", "This ship needs a prizecrew of 6  men!"},
-                                           Survivors{1, "The deck is awash with bodies.", "This ship needs a prizecrew of 5  men!"},
-                                           Survivors{-3, "The deck is awash with bodies.", "This ship needs a prizecrew of 5  men!"}));
+                         ::testing::Values(Survivors{"Eighty", 80, "There are  80  survivors.",
+                                                     "This ship needs a prizecrew of 45  men!"},
+                                           Survivors{"Two", 2, "There are  2  survivors.",
+                                                     "This ship needs a prizecrew of 6  men!"},
+                                           Survivors{"One", 1, "The deck is awash with bodies.",
+                                                     "This ship needs a prizecrew of 5  men!"},
+                                           Survivors{"Negative", -3, "The deck is awash with bodies.",
+                                                     "This ship needs a prizecrew of 5  men!"}),
+                         CaseName());
 
 // A crew that the prize crew leaves at 10 or fewer ends the game before the prize is sent.
 TEST(Surrender, APrizeCrewThatLeavesTooFewMenLosesTheShip) {
@@ -138,7 +149,8 @@ TEST(Surrender, TheFlagIsLoweredSlowerForTheEnglish) {
         g.run(Phase::Surrender);
         const Nanos flag = 21 * pauseNanos(type == 8 ? 200 : 1200);
         EXPECT_EQ(g.host.now() - start, flag + 2 * pauseNanos(17500)) << type;
-        EXPECT_EQ(g.row(2), fullRow(type == 8 ? "There is  1500  taels aboard her." : "There is  450  taels aboard her."));
+        EXPECT_EQ(g.row(2), fullRow(type == 8 ? "There is  1500  taels aboard her."
+                                              : "There is  450  taels aboard her."));
     }
 }
 

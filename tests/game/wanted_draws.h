@@ -15,7 +15,7 @@ namespace bm::test {
 
 // The draws that follow a generator state, computed when first asked for.
 class Draws {
-public:
+  public:
     explicit Draws(uint32_t state) { random_.setState(state); }
     // The (i + 1)-th draw after the state.
     float operator[](size_t i) const {
@@ -24,9 +24,11 @@ public:
         return cache_[i];
     }
     // floor(draw i x n), as the game computes it in single precision.
-    int floorTimes(size_t i, int n) const { return static_cast<int>(std::floor((*this)[i] * static_cast<float>(n))); }
+    int floorTimes(size_t i, int n) const {
+        return static_cast<int>(std::floor((*this)[i] * static_cast<float>(n)));
+    }
 
-private:
+  private:
     mutable Random random_;
     mutable std::array<float, 160> cache_;  // filled up to count_
     mutable size_t count_ = 0;
