@@ -150,5 +150,24 @@ TEST(Encounter, NineAndTenAreFog) {
     }
 }
 
+// A long voyage of sightings, broadsides, withdrawals, flights and declined fogs: every hand-over
+// goes through the loop over phases, so the call depth does not grow with the encounters.
+TEST(Encounter, ManyEncountersKeepTheCallDepthBounded) {
+    // At the chart only the digit moves; at a sighting: attack, shoot, one broadside, withdraw,
+    // flee; at a fog everything but "n" is refused; a won fight is sunk.
+    std::string keys;
+    for (int i = 0; i < 400; ++i) keys += i % 2 == 0 ? "asF{Enter}0fn6" : "asF{Enter}0fn4";
+    ScriptedGame g(keys);
+    prepareAtSea(g);
+    g.game.s.grain = 600;
+    g.game.s.men = 450;
+    g.game.s.repairPoints = 20000;  // a ship that outlasts the broadsides of a whole rank step
+    g.run(Phase::ResumeSailing);
+    EXPECT_EQ(g.error, "");
+    EXPECT_GT(g.game.s.encounterCount, 40);
+    EXPECT_GT(g.game.s.fleeCount, 20);
+    EXPECT_LT(g.game.deepestStack, 64u * 1024u);
+}
+
 }  // namespace
 }  // namespace bm::test
