@@ -17,11 +17,6 @@ namespace {
 constexpr const char* kRecordFileName = "rec.dat";
 constexpr int kRecordNumber = 2;
 
-// F9 types Esc, "width 80" and Enter; on the chart it quits as Esc does.
-constexpr char kF9Text[] =
-    "\x1b"
-    "width 80\r";
-
 // The value of the leading digits of a text, as the old machine's VAL reads "05" (0 when none).
 int16_t valueOfDigits(const std::string& text) {
     int value = 0;
@@ -104,7 +99,7 @@ void titleAndSoundMenu(Game& game) {
     armKeyTraps(game);
     showRecordLines(game);
     showTitleLines(m);
-    m.setSoftKeyText(9, kF9Text);
+    m.setSoftKeyText(9, kF9SoftKeyText);
     game.s.rankLevel = 0;
     m.locate(25, 1, false);
     pressAnyKey(game);

@@ -8,6 +8,11 @@
 
 namespace bm {
 
+// F9 types Esc, "width 80" and Enter; on the chart it quits as Esc does.
+inline constexpr char kF9SoftKeyText[] =
+    "\x1b"
+    "width 80\r";
+
 // The F2 trap's handler. Switching on clears keyInput and the keys typed ahead; switching off
 // leaves both as they were.
 void toggleSound(Game& game);

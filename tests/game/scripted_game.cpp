@@ -57,6 +57,7 @@ void ScriptedGame::prepareWithoutStartup() {
     GameState& s = game.s;
     armKeyTraps(game);
     m.enableKeyTrap(TrapKey::F1);
+    m.setSoftKeyText(9, kF9SoftKeyText);
     s.savedKeyboardFlags = m.readKeyboardFlags();
     m.writeKeyboardFlags(static_cast<uint8_t>(s.savedKeyboardFlags | 0x20));
     const std::string time = m.timeOfDay();
@@ -77,6 +78,10 @@ void ScriptedGame::keys(const std::string& more) {
 
 std::string ScriptedGame::row(int r) const {
     return screenRowText(m.display(), r);
+}
+
+std::string ScriptedGame::text(int r, int column, size_t length) const {
+    return row(r).substr(static_cast<size_t>(column - 1), length);
 }
 
 std::string ScriptedGame::screen() const {

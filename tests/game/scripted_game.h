@@ -50,7 +50,9 @@ struct ScriptedGame {
     void keys(const std::string& more);
 
     std::string row(int r) const;  // text row 1..25 as read back from the screen
-    std::string screen() const;    // all 25 rows, one per line
+    // `length` cells of a row from column 1..40 (rows of plain ASCII text and '?' cells).
+    std::string text(int r, int column, size_t length) const;
+    std::string screen() const;  // all 25 rows, one per line
     std::vector<uint8_t> fileBytes(const std::string& name) const;
     void writeFile(const std::string& name, const std::vector<uint8_t>& bytes) const;
 };

@@ -1,0 +1,316 @@
+// brinemark-headless: the whole game on the headless host, with a virtual clock (it never sleeps),
+// the keys from a script, no window and no audio device. At the stop (the script used up, or the
+// game ended) it writes what was asked for: the screen as text, the game state as JSON, the screen
+// as a PNG, the sound events.
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "host/headless_host.h"
+
+namespace {
+
+using namespace bm;
+
+struct Options {
+    std::filesystem::path dir = ".";
+    std::string clock = "00:00:00";
+    uint8_t model = 0xFF;
+    std::string keys;
+    bool screen = false;
+    bool state = false;
+    std::optional<std::string> png;
+    std::optional<std::string> soundLog;
+};
+
+constexpr const char* kUsage =
+    "usage: brinemark-headless [--dir DIR] [--clock HH:MM:SS] [--model HEX]\n"
+    "                          [--keys SCRIPT | --keys-file FILE]\n"
+    "                          [--screen] [--state] [--png FILE] [--sound-log FILE]\n";
+
+[[noreturn]] void usage(const std::string& problem) {
+    std::cerr << "brinemark-headless: " << problem << "\n" << kUsage;
+    std::exit(2);
+}
+
+bool validClock(const std::string& t) {
+    if (t.size() != 8 || t[2] != ':' || t[5] != ':') return false;
+    for (const size_t i : {0u, 1u, 3u, 4u, 6u, 7u})
+        if (t[i] < '0' || t[i] > '9') return false;
+    return (t[0] - '0') * 10 + (t[1] - '0') < 24 && t[3] < '6' && t[6] < '6';
+}
+
+std::string readWholeFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) usage("cannot read " + name);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) usage(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--dir") {
+            o.dir = value();
+        } else if (arg == "--clock") {
+            o.clock = value();
+            if (!validClock(o.clock)) usage("--clock wants HH:MM:SS");
+        } else if (arg == "--model") {
+            const std::string hex = value();
+            char* end = nullptr;
+            const unsigned long model = std::strtoul(hex.c_str(), &end, 16);
+            if (hex.empty() || *end != '\0' || model > 0xFF) usage("--model wants a hexadecimal byte");
+            o.model = static_cast<uint8_t>(model);
+        } else if (arg == "--keys") {
+            o.keys = value();
+        } else if (arg == "--keys-file") {
+            o.keys = readWholeFile(value());
+            // The line end an editor leaves after the script is not a key.
+            if (!o.keys.empty() && o.keys.back() == '\n') o.keys.pop_back();
+            if (!o.keys.empty() && o.keys.back() == '\r') o.keys.pop_back();
+        } else if (arg == "--screen") {
+            o.screen = true;
+        } else if (arg == "--state") {
+            o.state = true;
+        } else if (arg == "--png") {
+            o.png = value();
+        } else if (arg == "--sound-log") {
+            o.soundLog = value();
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        } else {
+            usage("unknown option " + arg);
+        }
+    }
+    return o;
+}
+
+// ---- --state -------------------------------------------------------------------------------
+
+// A game string as JSON: the bytes are code page 437, shown as the characters the screen shows.
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto c = static_cast<uint8_t>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20 || c == 0x7F) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            out += buffer;
+        } else if (c < 0x80) {
+            out += ch;
+        } else {
+            const char32_t u = cp437ToUnicode(c);
+            if (u < 0x800) {
+                out += static_cast<char>(0xC0 | (u >> 6));
+                out += static_cast<char>(0x80 | (u & 0x3F));
+            } else {
+                out += static_cast<char>(0xE0 | (u >> 12));
+                out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (u & 0x3F));
+            }
+        }
+    }
+    return out + "\"";
+}
+
+// Single precision printed so that it reads back as the same float.
+std::string jsonFloat(float value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
+    return buffer;
+}
+
+class JsonObject {
+  public:
+    void add(const char* key, const std::string& rawValue) {
+        text_ += first_ ? "{" : ",";
+        first_ = false;
+        text_ += "\n  \"" + std::string(key) + "\": " + rawValue;
+    }
+    void add(const char* key, int64_t value) { add(key, std::to_string(value)); }
+    void add(const char* key, float value) { add(key, jsonFloat(value)); }
+    void add(const char* key, bool value) { add(key, std::string(value ? "true" : "false")); }
+    void addString(const char* key, const std::string& value) { add(key, jsonString(value)); }
+    std::string finish() const { return (first_ ? "{" : text_ + "\n") + "}\n"; }
+
+  private:
+    std::string text_;
+    bool first_ = true;
+};
+
+std::string stateJson(const Game& game, bool ended) {
+    const GameState& s = game.s;
+    JsonObject j;
+    j.add("men", int64_t{s.men});
+    j.add("repairPoints", int64_t{s.repairPoints});
+    j.add("taels", int64_t{s.taels});
+    j.add("cannon", int64_t{s.cannon});
+    j.add("grain", s.grain);
+    j.add("points", s.points);
+    j.add("moveCount", int64_t{s.moveCount});
+    j.add("jewels", int64_t{s.jewels});
+    j.add("prizeCrew", int64_t{s.prizeCrew});
+    j.add("prizeMoney", int64_t{s.prizeMoney});
+    j.add("rankLevel", int64_t{s.rankLevel});
+    j.add("goalPoints", int64_t{s.goalPoints});
+    j.add("moveLimit", int64_t{s.moveLimit});
+    j.add("fleeCount", int64_t{s.fleeCount});
+    j.add("encounterCount", int64_t{s.encounterCount});
+    j.add("targetImageSaved", int64_t{s.targetImageSaved});
+    j.add("soundOn", int64_t{s.soundOn});
+    j.add("palette", int64_t{s.palette});
+    j.addString("keyInput", s.keyInput);
+    j.addString("playerName", s.playerName);
+    j.add("shipX", int64_t{s.shipX});
+    j.add("shipY", int64_t{s.shipY});
+    j.add("cellCode", int64_t{s.cellCode});
+    j.add("speedFactor", int64_t{s.speedFactor});
+    j.add("savedKeyboardFlags", int64_t{s.savedKeyboardFlags});
+    j.add("recordScore", int64_t{s.recordScore});
+    j.addString("recordHolder", s.recordHolder);
+    j.add("enemyType", int64_t{s.enemyType});
+    j.addString("enemyName", s.enemyName);
+    j.add("enemyCannon", int64_t{s.enemyCannon});
+    j.add("enemyMen", int64_t{s.enemyMen});
+    j.add("enemyRepair", int64_t{s.enemyRepair});
+    j.add("enemyTaels", int64_t{s.enemyTaels});
+    j.add("enemyGrain", int64_t{s.enemyGrain});
+    j.add("enemyDistance", int64_t{s.enemyDistance});
+    j.add("aimX", int64_t{s.aimX});
+    j.add("aimY", int64_t{s.aimY});
+    j.add("cursorX", int64_t{s.cursorX});
+    j.add("cursorY", int64_t{s.cursorY});
+    j.add("windX", int64_t{s.windX});
+    j.add("windY", int64_t{s.windY});
+    j.add("windStrength", int64_t{s.windStrength});
+    std::string prices = "[";
+    for (size_t i = 0; i < s.portPrice.size(); ++i) prices += (i ? "," : "") + std::to_string(s.portPrice[i]);
+    j.add("portPrice", prices + "]");
+    j.add("ended", ended);
+    j.add("rngState", int64_t{game.m.random().state()});
+    return j.finish();
+}
+
+// ---- --png ---------------------------------------------------------------------------------
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+// The colour graphics adapter's sixteen colours (for colour 0) and its two palettes.
+constexpr Rgb kAdapterColours[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
+constexpr Rgb kPalettes[2][3] = {{{0x00, 0xAA, 0x00}, {0xAA, 0x00, 0x00}, {0xAA, 0x55, 0x00}},
+                                 {{0x00, 0xAA, 0xAA}, {0xAA, 0x00, 0xAA}, {0xFF, 0xFF, 0xFF}}};
+
+bool writePng(const std::string& name, const Display& display) {
+    FILE* file = std::fopen(name.c_str(), "wb");
+    if (file == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, Display::kWidth, Display::kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const Rgb background = kAdapterColours[display.background() & 15];
+    const auto& palette = kPalettes[display.palette() & 1];
+    std::vector<png_byte> row(Display::kWidth * 3);
+    for (int y = 0; y < Display::kHeight; ++y) {
+        for (int x = 0; x < Display::kWidth; ++x) {
+            const int colour = display.pixelAt(x, y);
+            const Rgb c = colour <= 0 ? background : palette[colour - 1];
+            row[static_cast<size_t>(x) * 3] = c.r;
+            row[static_cast<size_t>(x) * 3 + 1] = c.g;
+            row[static_cast<size_t>(x) * 3 + 2] = c.b;
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// ---- the run -------------------------------------------------------------------------------
+
+bool writeText(const std::string& name, const std::string& text) {
+    std::ofstream out(name, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
+int writeOutputs(const Options& o, const Game& game, const HeadlessHost& host, bool ended) {
+    int status = 0;
+    if (o.screen)
+        for (int r = 1; r <= Display::kRows; ++r) std::cout << screenRowText(game.m.display(), r) << "\n";
+    if (o.state) std::cout << stateJson(game, ended);
+    if (o.png && !writePng(*o.png, game.m.display())) {
+        std::cerr << "brinemark-headless: cannot write " << *o.png << "\n";
+        status = 1;
+    }
+    if (o.soundLog) {
+        std::string log;
+        for (const SoundEvent& e : host.soundEvents()) log += HeadlessHost::formatSoundEvent(e) + "\n";
+        if (!writeText(*o.soundLog, log)) {
+            std::cerr << "brinemark-headless: cannot write " << *o.soundLog << "\n";
+            status = 1;
+        }
+    }
+    std::cout.flush();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options o = parseOptions(argc, argv);
+    HeadlessHost host(HeadlessHost::Options{o.dir, o.clock, o.model});
+    try {
+        host.setScript(o.keys);
+    } catch (const std::invalid_argument& bad) {
+        usage(std::string("bad key script: ") + bad.what());
+    }
+    Machine machine(host);
+    Game game(machine);
+    bool ended = false;
+    int status = 0;
+    try {
+        runGame(game);
+        ended = true;
+    } catch (const HostStop& stop) {
+        status = stop.exitStatus;
+    } catch (const PlatformError& error) {
+        // The old machine printed the message at the cursor and stopped.
+        machine.display().printText(error.message, true);
+        std::cerr << error.message << "\n";
+        status = 1;
+    }
+    const int written = writeOutputs(o, game, host, ended);
+    return status != 0 ? status : written;
+}

@@ -1,0 +1,291 @@
+// The endings: the loss test, promotions with the victory, the time-up ending, the overload endings
+// in their order, and the end of game with the record file.
+#include "game/endings.h"
+
+#include <gtest/gtest.h>
+
+#include "game/chart_screen.h"
+#include "game/phases.h"
+#include "scripted_game.h"
+
+namespace bm::test {
+namespace {
+
+std::string rtrim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::vector<std::string> rows(const ScriptedGame& g, int from, int to) {
+    std::vector<std::string> out;
+    for (int r = from; r <= to; ++r) out.push_back(rtrim(g.row(r)));
+    return out;
+}
+
+// A prepared game on the chart, the captain called Tom.
+struct Prepared : ScriptedGame {
+    explicit Prepared(const std::string& keys) : ScriptedGame(keys) {
+        prepareWithoutStartup();
+        game.s.playerName = "Tom";
+    }
+};
+
+Phase handoverOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Handover& h) {
+        return h.next;
+    }
+    return Phase::Exit;
+}
+
+TEST(ShipLost, TheLimits) {
+    struct Case {
+        int16_t repairPoints, men;
+        bool lost;
+    };
+    for (const Case& c : {Case{21, 11, false}, Case{20, 11, true}, Case{21, 10, true}, Case{200, 0, true}}) {
+        Prepared g("");
+        g.game.s.repairPoints = c.repairPoints;
+        g.game.s.men = c.men;
+        EXPECT_EQ(handoverOf([&] { checkShipLost(g.game); }), c.lost ? Phase::ShipLost : Phase::Exit)
+            << c.repairPoints << " " << c.men;
+    }
+}
+
+TEST(ShipLost, NegativeValuesAreShownAsZero) {
+    Prepared g("");
+    g.game.s.repairPoints = -7;
+    g.game.s.men = -3;
+    g.game.s.points = 250.5f;
+    g.game.s.taels = 75;
+    ASSERT_EQ(handoverOf([&] { checkShipLost(g.game); }), Phase::ShipLost);
+    g.run(Phase::ShipLost);  // stops at the prompt of the closing sequence
+    EXPECT_EQ(rows(g, 5, 12),
+              (std::vector<std::string>{
+                  "Sorry!", "Your ship went down with all hands!", "You got 250.5 point and had 75 taels!",
+                  "", "", "You ended with 0 men", "and 0 repair points", "Press any key to continue!"}));
+}
+
+TEST(Overload, EachLimitAndItsOrder) {
+    struct Case {
+        int32_t taels;
+        int16_t men, cannon;
+        float grain;
+        Phase next;
+        OverloadKind kind;
+    };
+    using K = OverloadKind;
+    for (const Case& c : {Case{30000, 500, 150, 700.0f, Phase::Exit, K::Money},
+                          Case{30001, 200, 20, 30.0f, Phase::Overload, K::Money},
+                          Case{600, 501, 20, 30.0f, Phase::Overload, K::Men},
+                          Case{600, 200, 151, 30.0f, Phase::Overload, K::Cannon},
+                          Case{600, 200, 20, 700.5f, Phase::Overload, K::Grain},
+                          Case{30001, 501, 151, 701.0f, Phase::Overload, K::Money},
+                          Case{600, 501, 151, 701.0f, Phase::Overload, K::Men},
+                          Case{600, 200, 151, 701.0f, Phase::Overload, K::Cannon}}) {
+        Prepared g("");
+        g.game.s.taels = c.taels;
+        g.game.s.men = c.men;
+        g.game.s.cannon = c.cannon;
+        g.game.s.grain = c.grain;
+        EXPECT_EQ(handoverOf([&] { redrawPanel(g.game); }), c.next);
+        if (c.next == Phase::Overload) EXPECT_EQ(g.game.overloadKind, c.kind);
+    }
+}
+
+TEST(Overload, TheScreenOfEachEnding) {
+    struct Case {
+        OverloadKind kind;
+        const char* line;
+    };
+    for (const Case& c : {Case{OverloadKind::Money, "The veight of all your money"},
+                          Case{OverloadKind::Men, "The veight of all your men"},
+                          Case{OverloadKind::Cannon, "The veight of all your cannon"},
+                          Case{OverloadKind::Grain, "The veight of all your grain"}}) {
+        Prepared g("");
+        g.game.s.taels = 30001;
+        EXPECT_EQ(handoverOf([&] { overloadEnding(g.game, c.kind); }), Phase::Overload);
+        g.run(Phase::Overload);
+        EXPECT_EQ(rows(g, 5, 14),
+                  (std::vector<std::string>{"Sorry!", "Your ship went down with all hands!",
+                                            "You got 0 point and had 30001 taels!", "", c.line,
+                                            "sinks the ship!", "", "You ended with 200 men",
+                                            "and 200 repair points", "Press any key to continue!"}));
+    }
+}
+
+TEST(TimeUp, TheComtessaMarriesAnother) {
+    Prepared g("6");
+    g.game.s.moveCount = 299;
+    (void)runResumeSailing(g.game);
+    g.run(Phase::SailingTurn);  // stops at the prompt under the announcement
+    EXPECT_EQ(rows(g, 1, 12),
+              (std::vector<std::string>{
+                  "We are sad to announce, that the comtess", "a", "", "Grevious Faulty of Manure Manor", "",
+                  "today is married to", "the ornerous Sir Dallybound of Wicketfen", "ce!", "",
+                  "In despair you take the long swim!", "", "Press any key to continue!"}));
+    g.keys("{Enter}");
+    g.run(Phase::TimeUp);
+    EXPECT_EQ(rows(g, 13, 15), (std::vector<std::string>{"You ended with 200 men", "and 200 repair points",
+                                                         "Press any key to continue!"}));
+}
+
+TEST(Promotion, ToCaptain) {
+    Prepared g("6");
+    g.game.s.points = 1000.0f;
+    (void)runResumeSailing(g.game);
+    g.run(Phase::SailingTurn);
+    EXPECT_EQ(rows(g, 1, 10),
+              (std::vector<std::string>{
+                  "Congratulations!!!!", "", "You have just received", "your promotiom by bottlemail.", "",
+                  "Comtessa Grevious is waiting with ardour", "!", "Let us see you meet the next",
+                  "objective BARON  Tom!", "Press any key to continue!"}));
+    EXPECT_EQ(g.game.s.rankLevel, 4);
+    EXPECT_EQ(g.game.s.goalPoints, 2500);
+    EXPECT_EQ(g.game.s.moveLimit, 275);
+    g.keys("{Enter}");
+    g.run(Phase::SailingTurn);  // the chart again, waiting for the next move
+    EXPECT_EQ(g.text(1, 16, 24), " Goal: 2500 in 275 moves");
+    EXPECT_EQ(g.game.s.palette, 0);
+}
+
+TEST(Promotion, EveryRankStep) {
+    struct Case {
+        int16_t rankBefore;
+        const char* objective;
+    };
+    for (const Case& c : {Case{2, "objective BARON  Tom!"}, Case{4, "objective VISCOUNT  Tom!"},
+                          Case{6, "objective COUNT  Tom!"}}) {
+        Prepared g("");
+        g.game.s.rankLevel = c.rankBefore;
+        promote(g.game);
+        EXPECT_EQ(rtrim(g.row(9)), c.objective);
+        EXPECT_EQ(g.game.s.rankLevel, c.rankBefore + 2);
+    }
+}
+
+TEST(Promotion, ToAdmiralWinsTheGame) {
+    Prepared g("6");
+    g.game.s.rankLevel = 8;
+    g.game.s.points = 7000.0f;
+    g.game.s.goalPoints = 7000;
+    (void)runResumeSailing(g.game);
+    g.run(Phase::SailingTurn);
+    EXPECT_EQ(rows(g, 6, 14),
+              (std::vector<std::string>{"Comtessa Grevious is waiting with ardour", "!", "You done it all!!.",
+                                        "You get half of the kindom as well.", "ROYAL HEIR Tom!", "",
+                                        "You ended with 200 men", "and 200 repair points",
+                                        "Press any key to continue!"}));
+    EXPECT_EQ(g.game.s.rankLevel, 10);
+}
+
+struct Quit {
+    float points;
+    int16_t recordScore;
+    bool newRecord;
+};
+
+TEST(Quit, EscWithoutANewRecord) {
+    for (const Quit& q : {Quit{0.0f, 0, false}, Quit{1000.0f, 1000, false}}) {
+        Prepared g("{Esc}{Enter}{Enter}");
+        g.game.s.points = q.points;
+        g.game.s.recordScore = q.recordScore;
+        g.writeFile("rec.dat", recordFileBytes(q.recordScore, "Old"));
+        (void)runResumeSailing(g.game);
+        g.run(Phase::SailingTurn);
+        EXPECT_TRUE(g.ended);
+        EXPECT_EQ(g.fileBytes("rec.dat"), recordFileBytes(q.recordScore, "Old"));  // untouched
+        const std::string score = q.points == 0.0f ? " 0" : " 1000";
+        EXPECT_EQ(rtrim(g.row(10)), "           You got " + score);
+        EXPECT_EQ(rtrim(g.row(14)), "           Record " + score);
+        EXPECT_EQ(rtrim(g.row(22)), "Press any key to finish.");
+        // The keyboard flags as they were found; the display marked for its reset.
+        EXPECT_EQ(g.m.readKeyboardFlags(), g.game.s.savedKeyboardFlags);
+        EXPECT_EQ(g.m.equipmentByte() & 0x30, 0x10);
+    }
+}
+
+TEST(Quit, EscWithANewRecordStoresItSafely) {
+    Prepared g("{Esc}{Enter}Zed{Enter}");
+    g.game.s.points = 1234.5f;
+    g.game.s.recordScore = 1000;
+    std::vector<uint8_t> before = recordFileBytes(1000, "Old");
+    std::fill(before.begin(), before.begin() + 128, uint8_t{0xAA});  // record 1: never touched
+    g.writeFile("rec.dat", before);
+    (void)runResumeSailing(g.game);
+    g.run(Phase::SailingTurn);  // stops at the final screen
+    EXPECT_EQ(rtrim(g.row(10)), "           You got  1234.5");
+    EXPECT_EQ(rtrim(g.row(14)), "           Record  1235");
+    EXPECT_EQ(g.game.s.recordScore, 1235);
+    std::vector<uint8_t> expected = recordFileBytes(1235, "Zed");
+    std::fill(expected.begin(), expected.begin() + 128, uint8_t{0xAA});
+    EXPECT_EQ(g.fileBytes("rec.dat"), expected);
+    EXPECT_EQ(expected[128], 0xD3);  // 1235, low byte first
+    EXPECT_EQ(expected[129], 0x04);
+    g.keys("{Enter}");
+    g.run(Phase::ClosingSequence);
+    EXPECT_TRUE(g.ended);
+}
+
+TEST(Quit, TheNamePromptForARecord) {
+    Prepared g("{Esc}{Enter}");
+    g.game.s.points = 1234.5f;
+    g.game.s.recordScore = 1000;
+    (void)runResumeSailing(g.game);
+    g.run(Phase::SailingTurn);  // stops in the name's line input
+    EXPECT_EQ(rows(g, 1, 3),
+              (std::vector<std::string>{"You got  1234.5  points.", "What is your name Tom?", "?"}));
+}
+
+TEST(RecordFile, ANewFileAndTheNameCutOrPadded) {
+    struct Case {
+        std::string typed;
+        std::string stored;
+    };
+    for (const Case& c : {Case{"Bartholomew Fitzwilliam Larsen", "Bartholomew Fitzwilliam L"},
+                          Case{"Ida", "Ida" + std::string(22, ' ')}, Case{"", std::string(25, ' ')}}) {
+        Prepared g("{Esc}{Enter}" + c.typed + "{Enter}{Enter}");
+        g.game.s.points = 5.0f;
+        (void)runResumeSailing(g.game);
+        g.run(Phase::SailingTurn);
+        ASSERT_TRUE(g.ended) << g.error;
+        const std::vector<uint8_t> bytes = g.fileBytes("rec.dat");
+        EXPECT_EQ(bytes, recordFileBytes(5, c.stored)) << c.typed;  // 256 bytes, the rest zeros
+
+        // The next start shows the stored 25 characters.
+        ScriptedGame next("");
+        next.writeFile("rec.dat", bytes);
+        next.run();
+        EXPECT_EQ(next.text(17, 6, 31), " 5    " + c.stored);
+    }
+}
+
+TEST(EndOfGame, SoundsOnlyWithSound) {
+    for (const int16_t soundOn : {int16_t{0}, int16_t{-1}}) {
+        Prepared g("");
+        g.game.s.soundOn = soundOn;
+        g.run(Phase::SinkingTones);  // stops at the prompt of the closing sequence
+        std::vector<int32_t> falling;
+        for (const SoundEvent& e : g.host.soundEvents())
+            if (e.kind == SoundKind::Note && e.units == 2) falling.push_back(e.frequency);
+        if (soundOn == 0) {
+            EXPECT_TRUE(g.host.soundEvents().empty());
+        } else {
+            ASSERT_GE(falling.size(), 49u);
+            EXPECT_EQ(falling.front(), 5000);
+            EXPECT_EQ(falling[48], 200);
+        }
+        EXPECT_EQ(g.m.readKeyboardFlags(), g.game.s.savedKeyboardFlags);
+    }
+}
+
+TEST(EndOfGame, MissingTheHarbourMouth) {
+    Prepared g("");
+    g.run(Phase::LostInHarbour);
+    EXPECT_EQ(rows(g, 1, 3), (std::vector<std::string>{"Your ship is done for", "and so are you!",
+                                                       "Press any key to continue!"}));
+}
+
+}  // namespace
+}  // namespace bm::test

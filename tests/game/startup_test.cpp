@@ -1,0 +1,205 @@
+// The start-up as the player sees it: the title with the record lines, the random seed, the sound
+// menu and F2, the introduction with the name, the first chart and its panel.
+#include "game/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "scripted_game.h"
+
+namespace bm::test {
+namespace {
+
+std::string rtrim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+TEST(Title, RecordLinesFromANewRecordFile) {
+    ScriptedGame g("");  // stops at the title's prompt
+    g.run();
+    EXPECT_EQ(rtrim(g.row(1)), "      Brinemark");
+    EXPECT_EQ(rtrim(g.row(2)), "         by Vantrel");
+    EXPECT_EQ(rtrim(g.row(4)), "         Version 1 Release 4");
+    EXPECT_EQ(rtrim(g.row(10)), "         RECORD:");
+    EXPECT_EQ(rtrim(g.row(14)), "     Rec.  Holder");
+    EXPECT_EQ(rtrim(g.row(17)), "      0");  // score 0 and a blank name of 25 zero bytes
+    EXPECT_EQ(rtrim(g.row(25)), "Press any key to continue!");
+    // Opening the missing record file creates it empty; nothing is written at start.
+    ASSERT_TRUE(std::filesystem::exists(g.dir / "rec.dat"));
+    EXPECT_EQ(std::filesystem::file_size(g.dir / "rec.dat"), 0u);
+}
+
+TEST(Title, RecordLinesFromAStoredRecord) {
+    ScriptedGame g("");
+    g.writeFile("rec.dat", recordFileBytes(1234, "Anna"));
+    g.run();
+    EXPECT_EQ(rtrim(g.row(17)), "      1234 Anna");
+    EXPECT_EQ(g.game.s.recordScore, 1234);
+    EXPECT_EQ(g.game.s.recordHolder, "Anna" + std::string(21, ' '));
+    EXPECT_EQ(g.fileBytes("rec.dat"), recordFileBytes(1234, "Anna"));  // read only
+}
+
+TEST(Title, TheClockSecondsSeedTheRandomNumbers) {
+    for (const auto& [clock, seconds] : {std::pair{"00:00:00", 0u}, {"23:59:59", 59u}, {"12:34:05", 5u}}) {
+        ScriptedGame g("{Enter}", clock);  // stops in the sound menu
+        g.run();
+        EXPECT_EQ(g.m.random().state(), seconds * 256 + 5) << clock;
+        EXPECT_EQ(g.game.s.keyInput, clock);  // the time of day stays in keyInput
+    }
+}
+
+TEST(SoundMenu, ShowsTheChoicesAndTheCurrentSetting) {
+    ScriptedGame g("{Enter}");
+    g.run();
+    EXPECT_EQ(rtrim(g.row(1)), "You can flip sound on and off");
+    EXPECT_EQ(rtrim(g.row(2)), "           using F2!");
+    EXPECT_EQ(rtrim(g.row(5)), "What is you choice now?:");
+    EXPECT_EQ(rtrim(g.row(8)), "0: Silence");
+    EXPECT_EQ(rtrim(g.row(10)), "1: Sound effects");
+    EXPECT_EQ(rtrim(g.row(12)), "Current setting:  0");
+    EXPECT_EQ(rtrim(g.row(14)), "New setting:");
+    // Num Lock is on for the keypad; the flags found at start are kept for the end.
+    EXPECT_EQ(g.m.readKeyboardFlags() & 0x20, 0x20);
+    EXPECT_EQ(g.game.s.savedKeyboardFlags & 0x20, 0);
+}
+
+TEST(SoundMenu, TheChoiceAndF2BeforeIt) {
+    struct Case {
+        const char* keys;
+        const char* currentSetting;
+        int16_t soundOn;
+        const char* echo;
+    };
+    for (const Case& c : {Case{"{Enter}1", "Current setting:  0", -1, "New setting:1"},
+                          Case{"{Enter}0", "Current setting:  0", 0, "New setting:0"},
+                          Case{"{Enter}x", "Current setting:  0", 0, "New setting:x"},
+                          Case{"{F2}{Enter}x", "Current setting:  1", -1, "New setting:x"},
+                          Case{"{F2}{Enter}0", "Current setting:  1", 0, "New setting:0"},
+                          Case{"{F2}{F2}{Enter}x", "Current setting:  0", 0, "New setting:x"}}) {
+        ScriptedGame g(c.keys);
+        g.run();
+        EXPECT_EQ(rtrim(g.row(12)), c.currentSetting) << c.keys;
+        EXPECT_EQ(rtrim(g.row(14)), c.echo) << c.keys;
+        EXPECT_EQ(g.game.s.soundOn, c.soundOn) << c.keys;
+        EXPECT_EQ(g.game.s.rankLevel, 2) << c.keys;
+    }
+}
+
+TEST(SoundMenu, TheTitleMusicPlaysOnlyWithSound) {
+    for (const char choice : {'0', '1'}) {
+        ScriptedGame g("{Enter}" + std::string(1, choice));
+        g.run();  // stops at the prompt on the title picture, the loading done
+        const auto& events = g.host.soundEvents();
+        const bool anyNote = std::any_of(events.begin(), events.end(),
+                                         [](const SoundEvent& e) { return e.kind == SoundKind::Note; });
+        EXPECT_EQ(anyNote, choice == '1');
+        EXPECT_EQ(g.game.s.mapGrid[12][25], 2);
+    }
+}
+
+TEST(Toggle, SwitchingOnSwallowsTheKeyJustReadAndTheKeysAhead) {
+    ScriptedGame g("");
+    g.game.s.keyInput = "6";
+    toggleSound(g.game);
+    EXPECT_EQ(g.game.s.soundOn, -1);
+    EXPECT_EQ(g.game.s.keyInput, "");
+    g.game.s.keyInput = "6";
+    toggleSound(g.game);  // switching off keeps it
+    EXPECT_EQ(g.game.s.soundOn, 0);
+    EXPECT_EQ(g.game.s.keyInput, "6");
+}
+
+TEST(Goal, NextGoalRoundsInSinglePrecision) {
+    struct Case {
+        int16_t moveCount;
+        float points;
+        int16_t rankBefore;
+        int16_t rank, moveLimit, goal;
+    };
+    for (const Case& c : {Case{0, 0.0f, 0, 2, 300, 1000}, Case{120, 1234.5f, 2, 4, 395, 2735},
+                          Case{10, 999.5f, 2, 4, 285, 2500}, Case{200, 5000.25f, 6, 8, 425, 7500}}) {
+        ScriptedGame g("");
+        g.game.s.moveCount = c.moveCount;
+        g.game.s.points = c.points;
+        g.game.s.rankLevel = c.rankBefore;
+        nextGoal(g.game);
+        EXPECT_EQ(g.game.s.rankLevel, c.rank);
+        EXPECT_EQ(g.game.s.moveLimit, c.moveLimit);
+        EXPECT_EQ(g.game.s.goalPoints, c.goal);
+    }
+}
+
+TEST(Introduction, AsksTheNameAndTellsTheKeys) {
+    ScriptedGame g("{Enter}0{Enter}Tom{Enter}");  // stops at the prompt after the introduction
+    g.run();
+    EXPECT_EQ(g.game.s.playerName, "Tom");
+    EXPECT_EQ(g.text(5, 1, 26), "Your ship looks like this:");
+    EXPECT_NE(g.row(5).find('?'), std::string::npos);  // the ship icon beside it
+    EXPECT_EQ(rtrim(g.row(7)), "What is your name ?? Tom");
+    EXPECT_EQ(rtrim(g.row(12)), "OK,Tom.");
+    EXPECT_EQ(rtrim(g.row(13)), "I have to fetch some");
+    EXPECT_EQ(rtrim(g.row(14)), "pictures, so be patient");
+    EXPECT_EQ(rtrim(g.row(15)), "while the screen changes for a while!");
+    EXPECT_EQ(rtrim(g.row(16)), "You may quit the game");
+    EXPECT_EQ(rtrim(g.row(17)), "by pressing 'escape'!");
+    EXPECT_EQ(rtrim(g.row(18)), "");
+    EXPECT_EQ(rtrim(g.row(19)), "     F1=Help, F2=Flip sound, Esc=Quit");
+    EXPECT_EQ(rtrim(g.row(25)), "Press any key to continue!");
+}
+
+TEST(Introduction, ANameOfThirtyCharacters) {
+    const std::string name = "Bartholomew Fitzwilliam Larsen";  // 30 characters
+    ASSERT_EQ(name.size(), 30u);
+    ScriptedGame g("{Enter}0{Enter}" + name + "{Enter}");
+    g.run();
+    EXPECT_EQ(g.game.s.playerName, name);
+    EXPECT_EQ(rtrim(g.row(7)), "What is your name ?? " + name.substr(0, 19));
+    EXPECT_EQ(rtrim(g.row(8)), name.substr(19));
+    EXPECT_EQ(rtrim(g.row(12)), "OK," + name + ".");
+    EXPECT_EQ(rtrim(g.row(13)), "I have to fetch some");
+}
+
+TEST(FirstChart, ThePanelInPaletteZero) {
+    ScriptedGame g(toFirstChart("Tom"));
+    g.run();  // stops at the first turn of the sailing loop
+    const GameState& s = g.game.s;
+    EXPECT_EQ(s.palette, 0);
+    EXPECT_EQ(g.m.display().palette(), 0);
+    EXPECT_EQ(g.m.display().background(), 1);
+    EXPECT_EQ(g.text(1, 3, 9), "Point: 0 ");
+    EXPECT_EQ(g.text(1, 16, 24), " Goal: 1000 in 300 moves");
+    EXPECT_EQ(g.text(20, 3, 7), "F1:Help");
+    EXPECT_EQ(g.text(20, 17, 8), "F2:Sound");
+    EXPECT_EQ(g.text(20, 30, 8), "Esc:Quit");
+    EXPECT_EQ(g.text(22, 2, 5), "Move:");
+    EXPECT_EQ(g.text(22, 8, 3), " 0 ");
+    EXPECT_EQ(g.text(22, 14, 11), "Taels: 600 ");
+    EXPECT_EQ(g.text(22, 28, 10), "Grain: 30 ");
+    EXPECT_EQ(g.text(24, 2, 4), "Men:");
+    EXPECT_EQ(g.text(24, 7, 5), " 200 ");
+    EXPECT_EQ(g.text(24, 14, 10), "Cannon 20 ");  // the number covers the colon
+    EXPECT_EQ(g.text(24, 28, 9), "Rep: 200 ");
+    EXPECT_EQ(s.shipX, 100);
+    EXPECT_EQ(s.shipY, 100);
+    EXPECT_EQ(s.rankLevel, 2);
+    EXPECT_EQ(s.goalPoints, 1000);
+    EXPECT_EQ(s.moveLimit, 300);
+    EXPECT_EQ(s.speedFactor, 1);
+    EXPECT_EQ(s.keyInput, "FF");
+    EXPECT_EQ(s.mapGrid[10][10], 0);  // the ship starts on open sea
+}
+
+TEST(FirstChart, TheMachineCheck) {
+    for (const auto& [model, factor, text] : {std::tuple{uint8_t{0xFC}, 2, "FC"},
+                                              {uint8_t{0xFF}, 1, "FF"},
+                                              {uint8_t{0xFE}, 1, "FE"},
+                                              {uint8_t{0x0B}, 1, "B"}}) {
+        ScriptedGame g(toFirstChart("Tom"), "00:00:00", model);
+        g.run();
+        EXPECT_EQ(g.game.s.speedFactor, factor) << text;
+        EXPECT_EQ(g.game.s.keyInput, text);
+    }
+}
+
+}  // namespace
+}  // namespace bm::test
