@@ -90,7 +90,9 @@ TEST(Overload, EachLimitAndItsOrder) {
         g.game.s.cannon = c.cannon;
         g.game.s.grain = c.grain;
         EXPECT_EQ(handoverOf([&] { redrawPanel(g.game); }), c.next);
-        if (c.next == Phase::Overload) EXPECT_EQ(g.game.overloadKind, c.kind);
+        if (c.next == Phase::Overload) {
+            EXPECT_EQ(g.game.overloadKind, c.kind);
+        }
     }
 }
 
@@ -144,10 +146,16 @@ TEST(Promotion, ToCaptain) {
     EXPECT_EQ(g.game.s.rankLevel, 4);
     EXPECT_EQ(g.game.s.goalPoints, 2500);
     EXPECT_EQ(g.game.s.moveLimit, 275);
-    g.keys("{Enter}");
+}
+
+TEST(Promotion, BackToTheChartWithTheNewGoal) {
+    Prepared g("6{Enter}");
+    g.game.s.points = 1000.0f;
+    (void)runResumeSailing(g.game);
     g.run(Phase::SailingTurn);  // the chart again, waiting for the next move
     EXPECT_EQ(g.text(1, 16, 24), " Goal: 2500 in 275 moves");
     EXPECT_EQ(g.game.s.palette, 0);
+    EXPECT_EQ(g.game.s.shipX, 110);
 }
 
 TEST(Promotion, EveryRankStep) {
@@ -207,14 +215,15 @@ TEST(Quit, EscWithoutANewRecord) {
 }
 
 TEST(Quit, EscWithANewRecordStoresItSafely) {
-    Prepared g("{Esc}{Enter}Zed{Enter}");
+    Prepared g("{Esc}{Enter}Zed{Enter}{Enter}");
     g.game.s.points = 1234.5f;
     g.game.s.recordScore = 1000;
     std::vector<uint8_t> before = recordFileBytes(1000, "Old");
     std::fill(before.begin(), before.begin() + 128, uint8_t{0xAA});  // record 1: never touched
     g.writeFile("rec.dat", before);
     (void)runResumeSailing(g.game);
-    g.run(Phase::SailingTurn);  // stops at the final screen
+    g.run(Phase::SailingTurn);
+    EXPECT_TRUE(g.ended);
     EXPECT_EQ(rtrim(g.row(10)), "           You got  1234.5");
     EXPECT_EQ(rtrim(g.row(14)), "           Record  1235");
     EXPECT_EQ(g.game.s.recordScore, 1235);
@@ -223,9 +232,6 @@ TEST(Quit, EscWithANewRecordStoresItSafely) {
     EXPECT_EQ(g.fileBytes("rec.dat"), expected);
     EXPECT_EQ(expected[128], 0xD3);  // 1235, low byte first
     EXPECT_EQ(expected[129], 0x04);
-    g.keys("{Enter}");
-    g.run(Phase::ClosingSequence);
-    EXPECT_TRUE(g.ended);
 }
 
 TEST(Quit, TheNamePromptForARecord) {

@@ -77,7 +77,10 @@ TEST(SoundMenu, TheChoiceAndF2BeforeIt) {
                           Case{"{F2}{Enter}0", "Current setting:  1", 0, "New setting:0"},
                           Case{"{F2}{F2}{Enter}x", "Current setting:  0", 0, "New setting:x"}}) {
         ScriptedGame g(c.keys);
+        // Without the title picture the game stops right after the menu, the menu still showing.
+        std::filesystem::remove(g.dir / "engel.pic");
         g.run();
+        EXPECT_EQ(g.error, "File not found");
         EXPECT_EQ(rtrim(g.row(12)), c.currentSetting) << c.keys;
         EXPECT_EQ(rtrim(g.row(14)), c.echo) << c.keys;
         EXPECT_EQ(g.game.s.soundOn, c.soundOn) << c.keys;
