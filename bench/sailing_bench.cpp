@@ -54,9 +54,8 @@ void SailingTurns(benchmark::State& state) {
         } catch (const HostStop&) {
         }
     }
-    state.SetItemsProcessed(state.iterations() * kTurnsPerBatch);
-    state.counters["turns_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * kTurnsPerBatch), benchmark::Counter::kIsRate);
+    state.counters["turns_per_second"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * kTurnsPerBatch), benchmark::Counter::kIsRate);
 }
 BENCHMARK(SailingTurns)->Unit(benchmark::kMillisecond);
 

@@ -1,0 +1,94 @@
+// The runner program itself: its outputs at the stop and its exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "scripted_game.h"
+
+namespace bm::test {
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+RunResult runRunner(const std::string& arguments, const std::filesystem::path& dir) {
+    const std::filesystem::path errFile = dir / "stderr.txt";
+    const std::string command = std::string(BRINEMARK_BUILD_DIR) + "/brinemark-headless --dir '" +
+                                dir.string() + "' " + arguments + " 2>'" + errFile.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    std::ifstream in(errFile);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out,
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+}
+
+std::vector<uint8_t> bytesOf(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Runner, AWholeGameEndsWithItsOutputs) {
+    const auto dir = makeGameDirectory();
+    // Seconds 14: the first two moves meet no one.
+    const RunResult r =
+        runRunner("--clock 10:20:14 --keys '" + toFirstChart("Tom", '1') +
+                      "66{Esc}{Enter}{Enter}' --screen --state --png " + (dir / "end.png").string() +
+                      " --sound-log " + (dir / "sound.txt").string(),
+                  dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Press any key to finish."), std::string::npos);
+    for (const char* field :
+         {"\"ended\": true", "\"moveCount\": 2", "\"playerName\": \"Tom\"", "\"soundOn\": -1",
+          "\"grain\": 29,", "\"shipX\": 120", "\"rngState\": ", "\"recordHolder\": "})
+        EXPECT_NE(r.out.find(field), std::string::npos) << field;
+    // A PNG of 320 x 200.
+    const std::vector<uint8_t> png = bytesOf(dir / "end.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+    EXPECT_EQ((png[18] << 8) | png[19], 320);
+    EXPECT_EQ((png[22] << 8) | png[23], 200);
+    // The title music and the closing tunes, one event a line.
+    std::ifstream log(dir / "sound.txt");
+    std::string first;
+    std::getline(log, first);
+    EXPECT_EQ(first.rfind("note ", 0), 0u) << first;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Runner, StopsWhenTheScriptIsUsedUp) {
+    const auto dir = makeGameDirectory();
+    const RunResult r = runRunner("--keys '{Enter}' --state", dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\"ended\": false"), std::string::npos);
+    EXPECT_NE(r.out.find("\"rngState\": 5"), std::string::npos);  // seconds 00
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Runner, APlatformErrorExitsWithOneAfterTheOutputs) {
+    const auto dir = makeGameDirectory(false);
+    const RunResult r = runRunner("--keys '{Enter}0' --screen", dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "File not found\n");
+    EXPECT_NE(r.out.find("New setting:0"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Runner, BadOptionsAreRefused) {
+    const auto dir = makeGameDirectory(false);
+    for (const char* arguments :
+         {"--bogus", "--clock 25:00:00", "--model XYZ", "--keys '{Nonsense}'", "--dir"})
+        EXPECT_EQ(runRunner(arguments, dir).status, 2) << arguments;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace bm::test
