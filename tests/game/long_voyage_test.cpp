@@ -7,8 +7,8 @@
 namespace bm::test {
 namespace {
 
-// Direction keys in a fixed pseudo-random order, each followed by "f": the answer "flee" wherever
-// a sighting asks, and a key that costs nothing on the chart. The course leans hard towards the
+// Direction keys in a fixed pseudo-random order, each followed by "f" and "n": the answers "flee"
+// to a sighting and "no" to a fog, keys that cost nothing on the chart. The course leans hard towards the
 // south-west corner, whose edges hold the ship, so that it stays clear of the ports (a harbour
 // entry steered at random would end the voyage), even if a question takes a direction key.
 std::string voyageKeys(int moves, uint32_t seed) {
@@ -17,7 +17,7 @@ std::string voyageKeys(int moves, uint32_t seed) {
     for (int i = 0; i < moves; ++i) {
         seed = seed * 1103515245u + 12345u;
         keys += kKeys[(seed >> 16) % 16];
-        keys += 'f';
+        keys += "fn";
     }
     return keys;
 }
@@ -53,7 +53,7 @@ TEST(LongVoyage, TheCallDepthStaysBounded) {
     EXPECT_FALSE(g.ended) << g.screen();
     EXPECT_EQ(promotions, 3);
     EXPECT_EQ(s.rankLevel, 8);
-    EXPECT_GE(s.moveCount, 3000);
+    EXPECT_GE(s.moveCount, 3000) << g.screen();
     ASSERT_GT(shortVoyageDepth, 0u);
     // Hundreds of turns in one run later the deepest call is no deeper than in twenty turns, give or
     // take the frames of a screen not met in the short stretch.
