@@ -138,6 +138,17 @@ TEST(Encounter, ShootingOpensTheCannonBattleAndBoardingDoesNot) {
     EXPECT_EQ(board.game.s.boardingSceneDrawn, 0);
 }
 
+// A key pressed before the question is discarded and cannot answer it.
+TEST(Encounter, AKeyTypedAheadDoesNotAnswerTheQuestion) {
+    ScriptedGame g("a");
+    prepareAtSea(g);
+    g.game.sightType = 1;
+    g.m.keyboard().press(KeyEvent{'f', 0x21});
+    g.run(Phase::SightShip);
+    EXPECT_EQ(g.game.s.fleeCount, 1);
+    EXPECT_EQ(windowRow(g, 1), windowText("Will you board her (b) or"));
+}
+
 // A first roll of 9 or 10 is fog, never a ship.
 TEST(Encounter, NineAndTenAreFog) {
     for (int roll : {9, 10}) {
