@@ -102,7 +102,7 @@ TEST(BoardingRules, EnemyLossesWeighedByTheRatioWithATenthAtLeast) {
         {0, 0.6f, 80, 8},
         {2, 0.6f, 25, 3},
         {0, 0.6f, 25, 2},   // a tenth of 25 is 2.5: floor 2
-        {3, 1.2f, 10, 2},   // 3 / 1.2 lies just below 2.5 in single precision
+        {9, 1.2f, 10, 7},   // 9 / 1.2 lies just below 7.5 in single precision
         {17, 1.2f, 480, 48},
     };
     for (const Case& c : cases)
@@ -118,6 +118,8 @@ struct RoundCase {
     int shownDead;
     const char* shipLine;
 };
+
+void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.name; }
 
 class BoardingRoundTexts : public testing::TestWithParam<RoundCase> {};
 
@@ -153,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundCase{"sevenShownOfThree", 3, 25, 2, 22, 7, "the English  gunboat !"},
                     RoundCase{"noMenLostSevenShown", 3, 25, 0, 23, 7, "the English  gunboat !"},
                     RoundCase{"pirate", 8, 200, 9, 185, 15, "the pirate ship !"}),
-    [](const testing::TestParamInfo<RoundCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RoundCase>& p) { return std::string(p.param.name); });
 
 TEST(BoardingRound, EnemyBelowTwentySurrendersBeforeTheTexts) {
     struct Case {
@@ -323,7 +325,9 @@ TEST(BoardingScene, ShipsAlongsideWithSeventeenTonesOnlyWithSound) {
         if (soundOn != 0)
             for (int32_t f = 340; f <= 500; f += 10) rising.push_back(f);
         EXPECT_EQ(tones, rising) << "sound " << soundOn;
-        if (soundOn == 0) EXPECT_EQ(g.host.soundEvents().size(), soundsBefore);
+        if (soundOn == 0) {
+            EXPECT_EQ(g.host.soundEvents().size(), soundsBefore);
+        }
     }
 }
 

@@ -90,6 +90,8 @@ struct Place {
     std::function<void(ScriptedGame&)> goesOn;
 };
 
+void PrintTo(const Place& p, std::ostream* os) { *os << p.name; }
+
 class HelpWherever : public testing::TestWithParam<Place> {};
 
 TEST_P(HelpWherever, LeavesScreenCursorAndColoursAsTheyWereAndTheGameGoesOn) {
@@ -133,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                   const std::vector<uint8_t> help{std::istreambuf_iterator<char>(original), {}};
                   EXPECT_EQ(g.fileBytes("h.dat"), help);
               }}),
-    [](const testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Place>& p) { return std::string(p.param.name); });
 
 TEST(HelpLibrary, AnyKeyButADigitLeavesAtOnceAndIsKept) {
     struct Case {
@@ -150,7 +152,9 @@ TEST(HelpLibrary, AnyKeyButADigitLeavesAtOnceAndIsKept) {
 
         ASSERT_EQ(visits.size(), 1u) << c.key;
         EXPECT_EQ(difference(visits[0].before, visits[0].after), "") << c.key;
-        if (c.keyInput) EXPECT_EQ(visits[0].keyInput, c.keyInput);
+        if (c.keyInput != nullptr) {
+            EXPECT_EQ(visits[0].keyInput, c.keyInput);
+        }
         EXPECT_EQ(g.game.s.moveCount, 1) << c.key;  // the key went to the library, not to the chart
         // The screen as F1 found it went to "temp.pic" and stays there.
         const std::vector<uint8_t> saved = g.fileBytes("temp.pic");
@@ -285,6 +289,8 @@ struct PageCase {
     std::map<int, std::string> rows;  // row: the text it starts with ("" for an empty row)
 };
 
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
 class HelpPages : public testing::TestWithParam<PageCase> {};
 
 TEST_P(HelpPages, ShowsTheRecordsAndMarkers) {
@@ -323,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"fiveOpensBoarding", {{141, "Boarding"}, {142, "@"}}, "{F1}5", {{1, "Boarding"}, {3, kPressAnyKey}}},
         // The file ends before the subject's "@": back to the menu at once, no key asked.
         PageCase{"runsOffTheEnd", {{1, "Only line"}}, "{F1}1", {{1, kMenuTop}, {17, ""}}}),
-    [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PageCase>& p) { return std::string(p.param.name); });
 
 TEST(HelpLibrary, MissingHelpFileIsCreatedEmptyAndEverySubjectReturnsAtOnce) {
     ScriptedGame g("{F1}39x");
