@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundCase{"noMenLost", 1, 80, 0, 72, 8, "the English  merchant ship !"},
                     RoundCase{"sevenShownOfThree", 3, 25, 2, 22, 7, "the English  gunboat !"},
                     RoundCase{"noMenLostSevenShown", 3, 25, 0, 23, 7, "the English  gunboat !"},
-                    RoundCase{"pirate", 8, 200, 9, 185, 15, "the pirate ship !"}),
+                    RoundCase{"pirateLosesATenth", 8, 200, 9, 180, 20, "the pirate ship !"}),
     [](const testing::TestParamInfo<RoundCase>& p) { return std::string(p.param.name); });
 
 TEST(BoardingRound, EnemyBelowTwentySurrendersBeforeTheTexts) {

@@ -116,6 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Place{"chart", Phase::ResumeSailing, nullptr, "{F1}x6",
               [](ScriptedGame& g) { EXPECT_EQ(g.game.s.moveCount, 1); }},
+        // F1 at the first step's poll of the keys; the steps go on with no key.
+        Place{"harbour", Phase::Harbour, [](ScriptedGame& g) { g.game.s.cellCode = 3; }, "k5{F1}x{none}{none}",
+              [](ScriptedGame& g) { EXPECT_TRUE(g.host.scriptExhausted()); }},
+        Place{"portMenu", Phase::PortServices, [](ScriptedGame& g) { g.game.s.cellCode = 3; }, "{F1}x1",
+              [](ScriptedGame& g) { EXPECT_TRUE(textOnRow(g, 14, "How many")) << g.row(14); }},
         Place{"attackOrFlee", Phase::AttackOrFlee, engageMerchant, "{F1}xf",
               [](ScriptedGame& g) { EXPECT_EQ(g.game.s.fleeCount, 2); }},
         Place{"cannonBattle", Phase::CannonBattle, engageMerchant, "6{F1}x6",
