@@ -10,21 +10,10 @@
 #include "events/boarding.h"
 #include "game/phases.h"
 #include "scripted_game.h"
+#include "wanted_draws.h"
 
 namespace bm::test {
 namespace {
-
-// A generator state whose next draw lies in [lo, hi).
-uint32_t stateForDraw(float lo, float hi) {
-    for (uint32_t state = 0; state < (1u << 24); ++state) {
-        Random r;
-        r.setState(state);
-        const float draw = r.rnd();
-        if (draw >= lo && draw < hi) return state;
-    }
-    ADD_FAILURE() << "no state draws in [" << lo << ", " << hi << ")";
-    return 0;
-}
 
 // Sets the generator so that the next round costs the player `lost` men: the draw lies well
 // inside its interval of the rule floor(men x (fleeCount + encounterCount) x draw x rankLevel /
@@ -34,7 +23,9 @@ void drawLoss(ScriptedGame& g, int lost) {
     const double most = static_cast<double>(s.men) * (s.fleeCount + s.encounterCount) * s.rankLevel /
                         (s.encounterCount * 30.0);
     ASSERT_LT(lost, most);
-    g.m.random().setState(stateForDraw(static_cast<float>((lost + 0.25) / most), static_cast<float>((lost + 0.75) / most)));
+    const auto lo = static_cast<float>((lost + 0.25) / most);
+    const auto hi = static_cast<float>((lost + 0.75) / most);
+    g.m.random().setState(findState([lo, hi](const Draws& d) { return d[0] >= lo && d[0] < hi; }));
 }
 
 // The worked example: 200 men, one flight in three encounters, a seaman (rank level 2).
@@ -329,6 +320,20 @@ TEST(BoardingScene, ShipsAlongsideWithSeventeenTonesOnlyWithSound) {
             EXPECT_EQ(g.host.soundEvents().size(), soundsBefore);
         }
     }
+}
+
+TEST(BoardingScene, FightingOnShowsNoSecondScene) {
+    ScriptedGame g("f");
+    g.prepareWithoutStartup();
+    captureTarget(g);
+    engage(g, 1, 80);
+    drawLoss(g, 3);
+    ASSERT_EQ(playRound(g), Phase::BoardingRound);
+    const Nanos secondRound = g.host.now();
+
+    EXPECT_EQ(playRound(g), std::nullopt);
+    EXPECT_LT(g.host.now() - secondRound, pauseNanos(1600));
+    EXPECT_TRUE(showsScene(g));
 }
 
 TEST(BoardingScene, WithoutACannonBattleTheRoundIsPrintedOverTheQuestion) {
