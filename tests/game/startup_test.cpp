@@ -192,6 +192,18 @@ TEST(FirstChart, ThePanelInPaletteZero) {
     EXPECT_EQ(s.mapGrid[10][10], 0);  // the ship starts on open sea
 }
 
+TEST(FirstChart, F1OpensTheHelpLibraryOnlyFromTheChart) {
+    // At the title F1 is armed but off: it is an ordinary key that ends the prompt.
+    ScriptedGame title("{F1}");
+    title.run();
+    EXPECT_EQ(rtrim(title.row(14)), "New setting:");
+    EXPECT_FALSE(std::filesystem::exists(title.dir / "temp.pic"));
+    // On the chart it opens the help library, which keeps the screen in "temp.pic".
+    ScriptedGame chart(toFirstChart("Tom") + "{F1}");
+    chart.run();
+    EXPECT_TRUE(std::filesystem::exists(chart.dir / "temp.pic"));
+}
+
 TEST(FirstChart, TheMachineCheck) {
     for (const auto& [model, factor, text] : {std::tuple{uint8_t{0xFC}, 2, "FC"},
                                               {uint8_t{0xFF}, 1, "FF"},
