@@ -1,82 +1,263 @@
-// "aim.pic": the backdrop of the cannon battle, in palette 1 (cyan, magenta, white on blue).
+// "aim.pic": the backdrop of the cannon battle, in palette 1 (cyan, magenta and white on blue).
 //
-// The battle draws on fixed places of this picture: the enemy ship in (200, 20)-(250, 70), which
-// is captured for the boarding scene and inverted and sunk in place, so nothing but the ship stands
-// in it; the player's own deck at the lower left, where the blasts fall (x 20..149, y 70..99); the
-// plot box (11, 11)-(149, 59) with its frame; the wind rose around (25, 180); and the text cells of
-// the values: the range at row 18, column 7, the cannon, men and repair points at rows 20, 22 and
-// 24 (the player's from column 16, the enemy's from column 28) and the wind strength at row 21,
-// column 3. Row 16 from column 17 is left clear for the prompt.
+// The battle draws on fixed places of this picture:
+//  - the enemy ship in (200, 20)-(250, 70). It is captured from there for the boarding scene, and
+//    inverted and sunk in place, so nothing but the ship stands in it, and she floats above the
+//    band y 68..70 that the sinking blacks out;
+//  - the player's own ship at the lower left, where the blasts of the enemy's broadside fall
+//    (x 20..149, y 70..99);
+//  - the plot box (11, 11)-(149, 59) inside its frame, where the fall-of-shot marker or the
+//    enemy's flag is drawn; the marker's nine places are left clear;
+//  - the wind rose around (25, 180), whose mark stands on one of nine places ten pixels apart;
+//  - the text cells of the values: the range at row 18, column 7; the cannon, men and repair
+//    points at rows 20, 22 and 24, the player's from column 16 and the enemy's from column 28;
+//    the wind strength at row 21, column 3; and the prompt on row 16 from column 17.
+#include <algorithm>
+#include <cmath>
+
+#include "assets/drawing.h"
 #include "assets/sources.h"
 
 namespace bm::assets {
 
 namespace {
 
-constexpr int kWater = 0;    // blue
+constexpr int kBlue = 0;
 constexpr int kCyan = 1;
 constexpr int kMagenta = 2;
 constexpr int kWhite = 3;
 
-void drawEnemyShip(Display& d) {
-    // Hull, waterline at y 66.
-    d.fillBox(204, 58, 246, 62, kMagenta);
-    d.fillBox(207, 63, 243, 66, kMagenta);
-    d.drawLine(204, 58, 246, 58, kWhite);
-    // Masts and sails.
-    for (int mx : {214, 226, 238}) {
-        d.drawLine(mx, 24, mx, 57, kCyan);
-        d.fillBox(mx - 6, 30, mx + 6, 38, kWhite);
-        d.fillBox(mx - 7, 42, mx + 7, 52, kWhite);
+constexpr int kHorizon = 17;  // high, so that the enemy ship stands wholly against the sea
+
+// A square sail hanging from its yard at `top`, centred on the mast at `x`, its foot bellied
+// downwards; the side away from the light is shaded.
+void squareSail(Display& d, double x, double top, double bottom, double halfTop, double halfFoot, double belly,
+                bool shade) {
+    std::vector<Point> p = {{x - halfTop, top}, {x + halfTop, top}, {x + halfFoot, bottom}};
+    append(p, curve({x + halfFoot, bottom}, {x, bottom + 2 * belly}, {x - halfFoot, bottom}, 8));
+    fillPolygon(d, p, kWhite);
+    if (shade) {
+        const int sx = static_cast<int>(std::lround(x + halfFoot * 0.45));
+        checker(d, sx, static_cast<int>(top), static_cast<int>(x + halfFoot + 1),
+                static_cast<int>(bottom + belly + 1), kWhite, kCyan);
     }
+    d.drawLine(static_cast<int>(std::lround(x - halfTop - 1)), static_cast<int>(top),
+               static_cast<int>(std::lround(x + halfTop + 1)), static_cast<int>(top), kCyan);
 }
 
-void drawOwnDeck(Display& d) {
-    d.fillBox(0, 72, 160, 118, kMagenta);
-    d.fillBox(0, 68, 150, 71, kWhite);
-    for (int x = 24; x < 150; x += 24) d.fillBox(x, 105, x + 8, 110, kWater);
-    for (int x = 20; x <= 140; x += 40) d.drawLine(x, 60, x, 95, kCyan);
+// The enemy: a three-master under all plain sail, bow to the left, her waterline at y 66.
+void drawEnemyShip(Display& d) {
+    constexpr double kWater = 66;
+    // Masts and the pennants at their heads.
+    const double masts[] = {215, 226, 237};
+    const double heads[] = {25, 22, 29};
+    for (int i = 0; i < 3; ++i) {
+        d.drawLine(static_cast<int>(masts[i]), static_cast<int>(heads[i]), static_cast<int>(masts[i]), 58, kCyan);
+        fillPolygon(d, {{masts[i] + 1, heads[i]}, {masts[i] + 7, heads[i] + 1.5}, {masts[i] + 1, heads[i] + 3}},
+                    kMagenta);
+    }
+    // Bowsprit and the jib between it and the foremast.
+    d.drawLine(205, 55, 201, 51, kCyan);
+    fillPolygon(d, {{214, 30}, {213.5, 50}, {203, 52}}, kWhite);
+    // Fore: course, topsail, topgallant.
+    squareSail(d, 215, 47, 54, 5, 6, 1.5, true);
+    squareSail(d, 215, 37, 44, 4, 5, 1.2, true);
+    squareSail(d, 215, 29, 34, 3, 3.5, 0.8, true);
+    // Main: the tallest.
+    squareSail(d, 226, 46, 54, 6, 7, 1.5, true);
+    squareSail(d, 226, 35, 43, 5, 6, 1.2, true);
+    squareSail(d, 226, 26, 32, 3.5, 4, 0.8, true);
+    // Mizzen: a topsail and the gaff sail.
+    squareSail(d, 237, 38, 44, 3.5, 4.5, 1, true);
+    squareSail(d, 237, 31, 35, 2.5, 3, 0.6, true);
+    fillPolygon(d, {{238, 47}, {246, 50}, {246, 56}, {238, 56}}, kWhite);
+    checker(d, 242, 47, 247, 56, kWhite, kCyan);
+    // Hull: a raised stern, a white band along the gun deck with its ports, dark below.
+    std::vector<Point> hull = {{203, 57}, {212, 58.5}, {236, 58.5}, {242, 56}, {248, 55.5}, {248.5, 60}};
+    append(hull, curve({248.5, 60}, {248, kWater}, {240, kWater}, 4));
+    append(hull, curve({212, kWater}, {206, kWater - 1}, {203, 57}, 6));
+    fillPolygon(d, hull, kMagenta);
+    d.drawLine(205, 59, 247, 59, kWhite);
+    d.drawLine(206, 60, 247, 60, kWhite);
+    for (int x = 210; x <= 242; x += 4) d.setPixel(x, 60, kBlue);
+    d.drawLine(243, 55, 248, 55, kWhite);  // the stern lantern rail
+    d.setPixel(248, 54, kWhite);
+    d.drawLine(203, 57, 212, 58, kWhite);  // the sheer at the bow
 }
 
+// The player's own ship in the foreground, her bow to the right towards the enemy, her courses
+// furled for battle. Her side is painted in the chequer of a ship of the line: white bands along
+// the gun decks broken by the dark gun ports.
+double ownRail(double x) { return 77 - 11 * std::pow(std::max(0.0, x) / 150, 2.2); }
+
+void drawOwnShip(Display& d) {
+    constexpr double kWater = 116;
+    std::vector<Point> hull;
+    for (int x = -2; x <= 150; x += 2) hull.push_back({static_cast<double>(x), ownRail(x)});
+    append(hull, curve({151, ownRail(150)}, {151, 104}, {124, kWater}, 10));
+    hull.push_back({-2, kWater});
+    fillPolygon(d, hull, kMagenta);
+    // Below the lower gun deck the hull darkens towards the water.
+    for (int x = 0; x <= 150; ++x) {
+        const int top = static_cast<int>(std::lround(ownRail(x))) + 34;
+        for (int y = top; y <= 115; ++y)
+            if (d.pixelAt(x, y) == kMagenta && (y >= top + 4 || (x + y) % 2 == 0) && (x + y) % 2 == 0)
+                d.setPixel(x, y, kBlue);
+    }
+    // Rail, the two gun-deck bands and the wale between them follow the sheer.
+    for (int x = 0; x <= 150; ++x) {
+        const int y = static_cast<int>(std::lround(ownRail(x)));
+        d.setPixel(x, y, kWhite);
+        if (x <= 146) d.setPixel(x, y + 1, kCyan);
+        if (x <= 146) d.drawLine(x, y + 10, x, y + 16, kWhite);
+        if (x <= 140) d.drawLine(x, y + 23, x, y + 29, kWhite);
+        if (x <= 136) d.setPixel(x, y + 32, kCyan);
+    }
+    // The gun ports, each with a gun's muzzle in it.
+    for (int x = 6; x <= 136; x += 13) {
+        for (int deck : {11, 24}) {
+            if (deck == 24 && x > 126) continue;
+            const int y = static_cast<int>(std::lround(ownRail(x + 3))) + deck;
+            d.fillBox(x, y, x + 6, y + 4, kBlue);
+            d.fillBox(x + 2, y + 1, x + 4, y + 3, kCyan);
+            d.setPixel(x + 3, y + 2, kBlue);
+        }
+    }
+    // The stem and the beakhead, with a small white figurehead under the bowsprit.
+    d.drawLine(151, 66, 151, 78, kWhite);
+    drawArt(d, 150, 64, {"..33.", ".3333", "..33.", ".333.", "3333.", ".33..", "..3.."});
+    d.drawLine(147, 66, 172, 56, kWhite);
+    d.drawLine(147, 67, 171, 57, kCyan);
+    // Masts with their furled courses on the yards, and the shrouds from the rail.
+    for (int mx : {36, 112}) {
+        const int deck = static_cast<int>(std::lround(ownRail(mx)));
+        d.fillBox(mx - 1, 63, mx + 1, deck - 1, kWhite);
+        d.drawLine(mx + 1, 63, mx + 1, deck - 1, kCyan);
+        d.drawLine(mx - 24, 66, mx + 24, 66, kCyan);
+        fillPolygon(d, {{mx - 22.0, 67}, {mx + 22.0, 67}, {mx + 19.0, 69}, {mx - 19.0, 69}}, kWhite);
+        checker(d, mx - 22, 69, mx + 22, 69, kWhite, kCyan);
+        for (int s : {-18, -12, 12, 18}) {
+            const int foot = static_cast<int>(std::lround(ownRail(mx + s))) - 1;
+            d.drawLine(mx + s / 6, 63, mx + s, foot, kCyan);
+        }
+    }
+    d.drawLine(114, 63, 165, 59, kCyan);  // the forestay to the bowsprit
+}
+
+void drawSea(Display& d) {
+    // The horizon, with the low coast of Scania far off to the right.
+    d.drawLine(153, kHorizon, 319, kHorizon, kCyan);
+    fillPolygon(d, {{266, kHorizon}, {276, kHorizon - 3}, {290, kHorizon - 4}, {304, kHorizon - 3}, {320, kHorizon - 5},
+                    {320, kHorizon}},
+                kCyan);
+    // Swell: short strokes in rows that spread out towards the viewer, kept off the places where
+    // the splashes rise, the enemy ship and the text cells.
+    struct Row {
+        int y, step, length, offset;
+    };
+    const Row rows[] = {{49, 22, 3, 4},  {54, 26, 4, 15}, {61, 30, 5, 2},   {69, 34, 6, 20},
+                        {79, 38, 7, 6},  {91, 42, 8, 28}, {104, 46, 10, 12}, {117, 52, 12, 40}};
+    for (const auto& r : rows)
+        for (int x = 152 + r.offset; x + r.length < 320; x += r.step) {
+            const bool nearEnemy = x + r.length >= 196 && x <= 254 && r.y <= 72;
+            const bool splashes = r.y >= 56 && r.y <= 96 && ((x + r.length >= 153 && x <= 212) ||
+                                                              (x + r.length >= 222 && x <= 304));
+            if (nearEnemy || splashes || r.y >= 117) continue;
+            d.drawLine(x, r.y, x + r.length, r.y, kCyan);
+            d.drawLine(x + 1, r.y - 1, x + r.length - 1, r.y - 1, kCyan);
+        }
+    // Foam along our waterline and at the enemy's.
+    for (int x = 0; x <= 122; x += 3) d.setPixel(x + (x / 3) % 2, 117, kWhite);
+    for (int x = 190; x <= 198; x += 2) d.setPixel(x, 67, kWhite);
+    for (int x = 252; x <= 262; x += 2) d.setPixel(x, 67, kWhite);
+    d.drawLine(186, 68, 197, 68, kCyan);
+    d.drawLine(253, 68, 266, 68, kCyan);
+}
+
+void drawSky(Display& d) {
+    // Long, flat clouds above the horizon.
+    fillPolygon(d, {{172, 9}, {184, 5}, {204, 4}, {222, 6}, {230, 9}}, kWhite);
+    d.drawLine(166, 10, 236, 10, kCyan);
+    fillPolygon(d, {{244, 7}, {252, 4}, {266, 3}, {280, 5}, {286, 7}}, kWhite);
+    d.drawLine(240, 8, 292, 8, kCyan);
+    d.drawLine(296, 5, 316, 5, kCyan);
+}
+
+// The plot box: a dark glass in a double frame, with a faint grid that parts the nine places
+// where the marker falls: left, on line, right; beyond, on the ship, short.
 void drawPlotBox(Display& d) {
+    d.fillBox(8, 8, 152, 62, kCyan);
+    d.fillBox(9, 9, 151, 61, kBlue);
     d.drawLine(10, 10, 150, 10, kWhite);
     d.drawLine(10, 60, 150, 60, kWhite);
     d.drawLine(10, 10, 10, 60, kWhite);
     d.drawLine(150, 10, 150, 60, kWhite);
+    for (int x = 12; x <= 148; x += 3) {
+        d.setPixel(x, 31, kCyan);
+        d.setPixel(x, 46, kCyan);
+    }
+    for (int y = 12; y <= 58; y += 3) {
+        d.setPixel(64, y, kCyan);
+        d.setPixel(112, y, kCyan);
+    }
+    // The enemy's place, in the middle: a small sign of the target where a hit's marker lands.
+    d.drawLine(84, 45, 91, 45, kMagenta);
 }
 
+// The wind rose: a frame with the four quarters marked and a dot on the middle, the place of a
+// calm; the mark stands where the wind comes from.
 void drawWindRose(Display& d) {
-    d.drawLine(4, 168, 46, 168, kCyan);
-    d.drawLine(4, 193, 46, 193, kCyan);
+    fillPolygon(d, {{4, 169}, {46, 169}, {46, 193}, {4, 193}}, kBlue);
+    d.drawLine(6, 168, 44, 168, kCyan);
+    d.drawLine(6, 194, 44, 194, kCyan);
+    d.drawLine(4, 170, 4, 192, kCyan);
+    d.drawLine(46, 170, 46, 192, kCyan);
+    d.setPixel(5, 169, kCyan);
+    d.setPixel(45, 169, kCyan);
+    d.setPixel(5, 193, kCyan);
+    d.setPixel(45, 193, kCyan);
+    // Ticks at the middle of each side, pointing inwards.
+    d.drawLine(25, 168, 25, 171 - 3, kWhite);
+    d.drawLine(25, 194, 25, 194, kWhite);
+    d.drawLine(4, 180, 6, 180, kWhite);
+    d.drawLine(44, 180, 46, 180, kWhite);
+    d.setPixel(25, 180, kCyan);
 }
 
-void drawCaptions(Display& d) {
-    d.locate(18, 1, false);
-    d.printText("Range");
-    d.locate(19, 16);
-    d.printText("You");
-    d.locate(19, 28);
-    d.printText("Enemy");
-    d.locate(20, 8);
-    d.printText("Cannon");
-    d.locate(22, 8);
-    d.printText("Men");
-    d.locate(24, 8);
-    d.printText("Repair");
-    d.locate(20, 1);
-    d.printText("Wind");
+void caption(Display& d, int row, int column, std::string_view text, int colour) {
+    d.locate(row, column, false);
+    d.printText(text);
+    recolour(d, 8 * (column - 1), 8 * (row - 1), 8 * (column - 1 + static_cast<int>(text.size())) - 1, 8 * row - 1,
+             kWhite, colour);
+}
+
+// The panel under the scene: the range, the wind, and the table of both ships' strength.
+void drawPanel(Display& d) {
+    d.drawLine(0, 130, 319, 130, kCyan);
+    d.drawLine(0, 132, 319, 132, kMagenta);
+    caption(d, 18, 1, "Range", kCyan);
+    caption(d, 20, 1, "Wind", kCyan);
+    caption(d, 19, 16, " You", kWhite);
+    caption(d, 19, 28, "Enemy", kWhite);
+    caption(d, 20, 8, "Cannon", kCyan);
+    caption(d, 22, 8, "Men", kCyan);
+    caption(d, 24, 8, "Repair", kCyan);
+    // Rules between the rows of the table, and between the two ships' columns.
+    for (int y : {151, 167, 183}) d.drawLine(56, y, 270, y, kMagenta);
+    d.drawLine(199, 146, 199, 197, kMagenta);
 }
 
 }  // namespace
 
 void drawBattlePicture(Display& d, const Lettering&) {
     d.clearScreen();
-    d.drawLine(151, 18, 319, 18, kCyan);
+    drawSky(d);
+    drawSea(d);
     drawEnemyShip(d);
-    drawOwnDeck(d);
+    drawOwnShip(d);
     drawPlotBox(d);
     drawWindRose(d);
-    drawCaptions(d);
+    drawPanel(d);
 }
 
 }  // namespace bm::assets

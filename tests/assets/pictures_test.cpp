@@ -135,10 +135,15 @@ TEST(BattlePicture, LeavesTheCellsOfTheValuesAndThePromptBlank) {
 
 TEST(BattlePicture, ShowsTheWindMarkOnOpenWaterAndTheDeckWhereTheBlastsFall) {
     const Picture aim("aim.pic");
-    // Each of the nine places of the wind mark (a circle of radius 1 and its centre) is clear.
+    // Each of the nine places of the wind mark (a circle of radius 1 round its centre) is clear;
+    // only the middle one may hold the dot that marks a calm, which the mark covers.
     for (int dx : {-10, 0, 10})
         for (int dy : {-10, 0, 10})
-            EXPECT_TRUE(aim.allOf(24 + dx, 179 + dy, 26 + dx, 181 + dy, 0)) << dx << ", " << dy;
+            for (int x = 24 + dx; x <= 26 + dx; ++x)
+                for (int y = 179 + dy; y <= 181 + dy; ++y)
+                    if (x != 25 || y != 180) {
+                        EXPECT_EQ(aim.at(x, y), 0) << "at (" << x << ", " << y << ")";
+                    }
     // The player's deck fills most of the area where the blasts fall.
     EXPECT_LT(aim.countOf(20, 70, 149, 99, 0), 130 * 30 / 2);
 }

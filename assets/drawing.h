@@ -1,0 +1,29 @@
+// Small drawing helpers on top of the platform's display, for the pictures drawn in code.
+#pragma once
+
+#include <vector>
+
+#include "platform/display.h"
+
+namespace bm::assets {
+
+struct Point {
+    double x, y;
+};
+
+// Fills the polygon (even-odd rule, pixel centres) with the colour, row by row with drawLine.
+void fillPolygon(Display& d, const std::vector<Point>& points, int colour);
+// Draws the polygon's outline with drawLine.
+void outlinePolygon(Display& d, const std::vector<Point>& points, int colour);
+// A quadratic curve from a to c bent towards b, as n + 1 points.
+std::vector<Point> curve(Point a, Point b, Point c, int n);
+// Appends the points of `more` to `points`.
+void append(std::vector<Point>& points, const std::vector<Point>& more);
+// Replaces one colour by another inside a rectangle (to colour printed captions).
+void recolour(Display& d, int x1, int y1, int x2, int y2, int from, int to);
+// Sets every other pixel of the rectangle (a checkerboard), where the pixel holds `where`.
+void checker(Display& d, int x1, int y1, int x2, int y2, int where, int colour, int phase = 0);
+// Draws text art: rows of '.', '0'..'3' with the top-left at (x, y); '.' leaves the picture.
+void drawArt(Display& d, int x, int y, const std::vector<const char*>& rows);
+
+}  // namespace bm::assets
