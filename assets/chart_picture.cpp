@@ -87,16 +87,19 @@ PixelMask shapeLand(const CellGrid& cells) {
             double v = 0;
             for (int k = -kRadius; k <= kRadius; ++k)
                 v += kernel[static_cast<size_t>(k + kRadius)] * across[static_cast<size_t>(y + k + kRadius)][static_cast<size_t>(x)];
-            v += 0.16 * smoothWave(x, y, 7.0) + 0.08 * smoothWave(x + 100, y + 50, 3.5);
+            v += 0.22 * smoothWave(x, y, 9.0) + 0.12 * smoothWave(x + 100, y + 50, 4.5) + 0.05 * smoothWave(x + 37, y + 91, 2.0);
             land[static_cast<size_t>(y)][static_cast<size_t>(x)] = v > 0.5;
         }
-    // The middle of every cell: four pixels square, offsets 3..6.
+    // The middle of every cell keeps its kind: four pixels square (offsets 3..6) of open water in a
+    // sea cell; in a land cell six pixels square, so that its middle four lie inland of the shore.
     for (int cy = 0; cy < kRows; ++cy)
-        for (int cx = 0; cx < kColumns; ++cx)
-            for (int y = 3; y <= 6; ++y)
-                for (int x = 3; x <= 6; ++x)
-                    land[static_cast<size_t>(cy * kCell + y)][static_cast<size_t>(cx * kCell + x)] =
-                        cells[static_cast<size_t>(cy)][static_cast<size_t>(cx)];
+        for (int cx = 0; cx < kColumns; ++cx) {
+            const bool kind = cells[static_cast<size_t>(cy)][static_cast<size_t>(cx)];
+            const int from = kind ? 2 : 3, to = kind ? 7 : 6;
+            for (int y = from; y <= to; ++y)
+                for (int x = from; x <= to; ++x)
+                    land[static_cast<size_t>(cy * kCell + y)][static_cast<size_t>(cx * kCell + x)] = kind;
+        }
     return land;
 }
 
@@ -120,6 +123,62 @@ void smoothShore(PixelMask& land) {
     }
 }
 
+bool inCellMiddle(int x, int y) { return x % kCell >= 3 && x % kCell <= 6 && y % kCell >= 3 && y % kCell <= 6; }
+
+// Drops specks of land in the sea and pools of sea in the land: pieces of a few pixels that hold
+// no cell's middle read as dirt, not as islands or lakes.
+void dropSpecks(PixelMask& land) {
+    std::array<std::array<bool, kChartWidth>, kChartHeight> seen{};
+    for (int sy = 0; sy < kChartHeight; ++sy)
+        for (int sx = 0; sx < kChartWidth; ++sx) {
+            if (seen[static_cast<size_t>(sy)][static_cast<size_t>(sx)]) continue;
+            const bool kind = land[static_cast<size_t>(sy)][static_cast<size_t>(sx)];
+            std::vector<std::pair<int, int>> piece{{sx, sy}}, todo{{sx, sy}};
+            seen[static_cast<size_t>(sy)][static_cast<size_t>(sx)] = true;
+            bool anchored = false;
+            while (!todo.empty()) {
+                auto [x, y] = todo.back();
+                todo.pop_back();
+                anchored |= inCellMiddle(x, y);
+                const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
+                for (int k = 0; k < 4; ++k) {
+                    const int nx = x + dx[k], ny = y + dy[k];
+                    if (nx < 0 || ny < 0 || nx >= kChartWidth || ny >= kChartHeight) {
+                        anchored = true;  // a piece that runs off the chart is part of something larger
+                        continue;
+                    }
+                    auto& s = seen[static_cast<size_t>(ny)][static_cast<size_t>(nx)];
+                    if (s || land[static_cast<size_t>(ny)][static_cast<size_t>(nx)] != kind) continue;
+                    s = true;
+                    piece.push_back({nx, ny});
+                    todo.push_back({nx, ny});
+                }
+            }
+            if (!anchored && piece.size() < 40)
+                for (auto [x, y] : piece) land[static_cast<size_t>(y)][static_cast<size_t>(x)] = !kind;
+        }
+}
+
+// Makes sure each cell's footprint is mostly of its own kind, growing its kind round the cell's
+// middle where the shaping left too little of it (a lone islet, a narrow sound).
+void keepCellsTheirKind(PixelMask& land, const CellGrid& cells) {
+    for (int cy = 0; cy < kRows; ++cy)
+        for (int cx = 0; cx < kColumns; ++cx) {
+            const bool kind = cells[static_cast<size_t>(cy)][static_cast<size_t>(cx)];
+            for (double r = 2.5;; r += 0.5) {
+                int own = 0;
+                for (int y = 0; y < kCell; ++y)
+                    for (int x = 0; x < kCell; ++x)
+                        own += land[static_cast<size_t>(cy * kCell + y)][static_cast<size_t>(cx * kCell + x)] == kind;
+                if (own >= 60) break;
+                for (int y = 0; y < kCell; ++y)
+                    for (int x = 0; x < kCell; ++x)
+                        if (std::hypot(x - 4.5, y - 4.5) <= r)
+                            land[static_cast<size_t>(cy * kCell + y)][static_cast<size_t>(cx * kCell + x)] = kind;
+            }
+        }
+}
+
 void paintLand(Display& d, const PixelMask& land) {
     auto at = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= kChartWidth || y >= kChartHeight) return true;  // the shore runs on past the edge
@@ -133,11 +192,33 @@ void paintLand(Display& d, const PixelMask& land) {
         }
 }
 
-// A port: a red town mark on the shore.
+// A port: a red town mark with a brown ring, the sign of a town on old charts.
 void drawPortMark(Display& d, int cx, int cy) {
-    const int x = cx * kCell, y = cy * kCell;
-    d.fillBox(x + 2, y + 2, x + 7, y + 7, kShore);
-    d.fillBox(x + 3, y + 3, x + 6, y + 6, kPort);
+    const int x = cx * kCell + 1, y = cy * kCell + 1;
+    const std::vector<const char*> mark = {
+        "..0000..", ".033330.", "03322330", "03222230", "03222230", "03322330", ".033330.", "..0000..",
+    };
+    for (size_t r = 0; r < mark.size(); ++r)
+        for (size_t c = 0; mark[r][c]; ++c)
+            if (mark[r][c] != '.') d.setPixel(x + static_cast<int>(c), y + static_cast<int>(r), mark[r][c] - '0');
+}
+
+// A name on the chart, in brown with a thin blue edge wherever it crosses the land, so that it
+// reads on green as on blue. The edge keeps off the middles of the land cells.
+void drawName(Display& d, const Lettering& lettering, int x, int y, std::string_view text) {
+    Display ink;
+    ink.clearScreen();
+    lettering.draw(ink, x, y, "small", text, kShore);
+    const int w = lettering.width("small", text), h = lettering.height("small");
+    for (int py = y - 1; py <= y + h; ++py)
+        for (int px = x - 1; px <= x + w; ++px) {
+            if (ink.pixelAt(px, py) == kShore || inCellMiddle(px, py)) continue;
+            bool touches = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) touches |= ink.pixelAt(px + dx, py + dy) == kShore;
+            if (touches && d.pixelAt(px, py) != kPort) d.setPixel(px, py, kSea);
+        }
+    lettering.draw(d, x, y, "small", text, kShore);
 }
 
 // Where each port's name stands (top-left of the lettering), chosen so that the names keep off the
@@ -147,23 +228,27 @@ struct PortLabel {
     int x, y;
 };
 constexpr PortLabel kPortLabels[] = {
-    {"COPENHAGEN", 263, 117}, {"ELSINORE", 214, 57},  {"HUNDESTED", 167, 67}, {"GRENAA", 102, 17},
+    {"COPENHAGEN", 263, 117}, {"ELSINORE", 218, 77},  {"HUNDESTED", 166, 67}, {"GRENAA", 102, 17},
     {"EBELTOFT", 82, 47},     {"KALUNDBORG", 68, 137}, {"MOELLE", 212, 27},
 };
 
 void drawPanelFrame(Display& d) {
-    // The chart's right border, beside the encounter window.
+    // The chart's right edge: a border with a scale, one tick to a cell, beside the encounter window.
     d.fillBox(kChartWidth, 0, 319, kChartHeight - 1, kSea);
-    d.drawLine(kChartWidth + 2, 0, kChartWidth + 2, 161, kShore);
-    d.drawLine(317, 0, 317, 199, kShore);
-    // The panel: a box with the same three columns as the battle status panel.
+    d.drawLine(kChartWidth + 2, 0, kChartWidth + 2, kChartHeight + 2, kShore);
+    d.drawLine(kChartWidth + 7, 0, kChartWidth + 7, kChartHeight + 2, kShore);
+    for (int y = 0; y < kChartHeight; y += kCell) d.fillBox(kChartWidth + 3, y + (y / kCell % 2) * 5, kChartWidth + 6, y + (y / kCell % 2) * 5 + 4, kShore);
+    // The panel: a double box with the same three columns as the battle status panel.
     d.fillBox(0, kChartHeight, 319, 199, kSea);
-    d.drawLine(2, 163, 317, 163, kShore);
-    d.drawLine(2, 196, 317, 196, kShore);
-    d.drawLine(2, 163, 2, 196, kShore);
-    d.drawLine(100, 163, 100, 196, kShore);
-    d.drawLine(210, 163, 210, 196, kShore);
-    d.drawLine(3, 179, 316, 179, kLand);
+    d.drawLine(0, 162, 319, 162, kShore);
+    d.drawLine(0, 164, 319, 164, kLand);
+    d.drawLine(1, 196, 318, 196, kLand);
+    d.drawLine(0, 198, 319, 198, kShore);
+    d.drawLine(1, 164, 1, 196, kLand);
+    d.drawLine(318, 164, 318, 196, kLand);
+    d.drawLine(100, 165, 100, 195, kShore);
+    d.drawLine(210, 165, 210, 195, kShore);
+    d.drawLine(2, 179, 317, 179, kShore);
 }
 
 }  // namespace
@@ -173,9 +258,12 @@ void drawChartPicture(Display& d, const Lettering& lettering) {
     const CellGrid cells = landCells();
     PixelMask land = shapeLand(cells);
     smoothShore(land);
+    dropSpecks(land);
+    keepCellsTheirKind(land, cells);
     paintLand(d, land);
     for (const auto& p : portCells) drawPortMark(d, p.x, p.y);
-    for (const auto& label : kPortLabels) lettering.draw(d, label.x, label.y, "small", label.name, kShore);
+    for (const auto& label : kPortLabels) drawName(d, lettering, label.x, label.y, label.name);
+    drawName(d, lettering, 128, 27, "K A T T E G A T");
     drawPanelFrame(d);
 }
 
