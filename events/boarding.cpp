@@ -74,8 +74,9 @@ void showRoundTexts(Game& game, int16_t enemyDead, int16_t crewLost) {
 
 float boardingRatio(const GameState& s) {
     const int16_t share = add16(s.fleeCount, s.encounterCount);
-    float ratio = ((static_cast<float>(s.enemyMen) * static_cast<float>(share)) * static_cast<float>(s.rankLevel)) /
-                  ((static_cast<float>(s.men) * static_cast<float>(s.encounterCount)) * 10.0f);
+    float ratio =
+        ((static_cast<float>(s.enemyMen) * static_cast<float>(share)) * static_cast<float>(s.rankLevel)) /
+        ((static_cast<float>(s.men) * static_cast<float>(s.encounterCount)) * 10.0f);
     if (ratio > 1.2f) ratio = 1.2f;
     if (ratio < 0.6f) ratio = 0.6f;
     return ratio;
@@ -83,8 +84,9 @@ float boardingRatio(const GameState& s) {
 
 int16_t boardingCrewLost(const GameState& s, float draw) {
     const int16_t share = add16(s.fleeCount, s.encounterCount);
-    const float lost = (((static_cast<float>(s.men) * static_cast<float>(share)) * draw) * static_cast<float>(s.rankLevel)) /
-                       (static_cast<float>(s.encounterCount) * 30.0f);
+    const float lost =
+        (((static_cast<float>(s.men) * static_cast<float>(share)) * draw) * static_cast<float>(s.rankLevel)) /
+        (static_cast<float>(s.encounterCount) * 30.0f);
     return toInteger(floorOf(lost));
 }
 

@@ -1,13 +1,14 @@
 // The boarding battle on the headless runner: the losses of a round, its texts and panel, the
 // surrender below 20 men, the loss of the ship in mid-round, the answers, and the scene of the
 // ships coming alongside after a cannon battle.
+#include "events/boarding.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "events/battle_scenes.h"
-#include "events/boarding.h"
 #include "game/phases.h"
 #include "scripted_game.h"
 #include "wanted_draws.h"
@@ -57,7 +58,9 @@ std::string cells(const ScriptedGame& g, int row, int column, size_t length) {
     return g.row(row).substr(static_cast<size_t>(column - 1), length);
 }
 
-bool textOnRow(const ScriptedGame& g, int row, const std::string& text) { return cells(g, row, 1, text.size()) == text; }
+bool textOnRow(const ScriptedGame& g, int row, const std::string& text) {
+    return cells(g, row, 1, text.size()) == text;
+}
 
 TEST(BoardingRules, RatioIsSinglePrecisionAndClamped) {
     GameState s;
@@ -68,7 +71,7 @@ TEST(BoardingRules, RatioIsSinglePrecisionAndClamped) {
         float ratio;
     };
     const Case cases[] = {
-        {200, 80, 2, 0.6f},   // 0.107, raised to the floor of the clamp
+        {200, 80, 2, 0.6f},  // 0.107, raised to the floor of the clamp
         {200, 480, 2, 3840.0f / 6000.0f},
         {100, 480, 8, 1.2f},  // 5.12, cut to the ceiling
         {200, 900, 2, 1.2f},
@@ -88,16 +91,15 @@ TEST(BoardingRules, EnemyLossesWeighedByTheRatioWithATenthAtLeast) {
         int16_t enemyMen, dead;
     };
     const Case cases[] = {
-        {9, 0.6f, 80, 15},  // 9 / 0.6 rounded
-        {3, 0.6f, 80, 8},   // 5 is below a tenth of 80
-        {0, 0.6f, 80, 8},
-        {2, 0.6f, 25, 3},
-        {0, 0.6f, 25, 2},   // a tenth of 25 is 2.5: floor 2
-        {9, 1.2f, 10, 7},   // 9 / 1.2 lies just below 7.5 in single precision
+        {9, 0.6f, 80, 15},                                        // 9 / 0.6 rounded
+        {3, 0.6f, 80, 8},                                         // 5 is below a tenth of 80
+        {0, 0.6f, 80, 8},    {2, 0.6f, 25, 3}, {0, 0.6f, 25, 2},  // a tenth of 25 is 2.5: floor 2
+        {9, 1.2f, 10, 7},  // 9 / 1.2 lies just below 7.5 in single precision
         {17, 1.2f, 480, 48},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(boardingEnemyDead(c.crewLost, c.ratio, c.enemyMen), c.dead) << c.crewLost << " / " << c.ratio;
+        EXPECT_EQ(boardingEnemyDead(c.crewLost, c.ratio, c.enemyMen), c.dead)
+            << c.crewLost << " / " << c.ratio;
 }
 
 struct RoundCase {
@@ -110,7 +112,9 @@ struct RoundCase {
     const char* shipLine;
 };
 
-void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BoardingRoundTexts : public testing::TestWithParam<RoundCase> {};
 
@@ -132,7 +136,8 @@ TEST_P(BoardingRoundTexts, LossesAndTextsFromRowNine) {
     EXPECT_TRUE(textOnRow(g, 10, c.shipLine)) << g.row(10);
     EXPECT_TRUE(textOnRow(g, 11, "The enemy has  " + std::to_string(c.shownDead) + "  dead,")) << g.row(11);
     EXPECT_TRUE(textOnRow(g, 12, "but he has  " + std::to_string(c.remaining) + "  remaining.")) << g.row(12);
-    EXPECT_TRUE(textOnRow(g, 13, "You have lost  " + std::to_string(c.lost) + "  of your brave crew.")) << g.row(13);
+    EXPECT_TRUE(textOnRow(g, 13, "You have lost  " + std::to_string(c.lost) + "  of your brave crew."))
+        << g.row(13);
     EXPECT_TRUE(textOnRow(g, 15, "Will you fight on (f)"));
     EXPECT_TRUE(textOnRow(g, 16, "or withdraw to your ship (w)?"));
     EXPECT_EQ(cells(g, 24, 7, 5), " " + std::to_string(s.men) + " ");
@@ -205,8 +210,8 @@ TEST(BoardingRound, AnswersFightOnWithdrawOrBeep) {
         Phase next;
         size_t beeps;
     };
-    const Case cases[] = {{"f", Phase::BoardingRound, 0}, {"F", Phase::BoardingRound, 0},
-                          {"w", Phase::AttackOrFlee, 0},  {"W", Phase::AttackOrFlee, 0},
+    const Case cases[] = {{"f", Phase::BoardingRound, 0},          {"F", Phase::BoardingRound, 0},
+                          {"w", Phase::AttackOrFlee, 0},           {"W", Phase::AttackOrFlee, 0},
                           {"x{Enter}0F", Phase::BoardingRound, 3}, {"{Esc}w", Phase::AttackOrFlee, 1}};
     for (const Case& c : cases) {
         ScriptedGame g(c.keys);

@@ -1,6 +1,8 @@
 // The F1 help library on the headless runner: opened wherever the game is, it leaves the screen,
 // the cursor and the colours exactly as they were; its menu, pages, markers and battle picture;
 // the help file missing or ending early; F1 pressed inside it.
+#include "ports/help_library.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 
 #include "game/phases.h"
 #include "game/waiting.h"
-#include "ports/help_library.h"
 #include "scripted_game.h"
 
 namespace bm::test {
@@ -80,7 +81,9 @@ void engageMerchant(ScriptedGame& g) {
     s.encounterCount = 3;
 }
 
-bool textOnRow(const ScriptedGame& g, int row, const std::string& text) { return g.row(row).substr(0, text.size()) == text; }
+bool textOnRow(const ScriptedGame& g, int row, const std::string& text) {
+    return g.row(row).substr(0, text.size()) == text;
+}
 
 struct Place {
     const char* name;
@@ -90,7 +93,9 @@ struct Place {
     std::function<void(ScriptedGame&)> goesOn;
 };
 
-void PrintTo(const Place& p, std::ostream* os) { *os << p.name; }
+void PrintTo(const Place& p, std::ostream* os) {
+    *os << p.name;
+}
 
 class HelpWherever : public testing::TestWithParam<Place> {};
 
@@ -117,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         Place{"chart", Phase::ResumeSailing, nullptr, "{F1}x6",
               [](ScriptedGame& g) { EXPECT_EQ(g.game.s.moveCount, 1); }},
         // F1 at the first step's poll of the keys; the steps go on with no key.
-        Place{"harbour", Phase::Harbour, [](ScriptedGame& g) { g.game.s.cellCode = 3; }, "k5{F1}x{none}{none}",
-              [](ScriptedGame& g) { EXPECT_TRUE(g.host.scriptExhausted()); }},
+        Place{"harbour", Phase::Harbour, [](ScriptedGame& g) { g.game.s.cellCode = 3; },
+              "k5{F1}x{none}{none}", [](ScriptedGame& g) { EXPECT_TRUE(g.host.scriptExhausted()); }},
         Place{"portMenu", Phase::PortServices, [](ScriptedGame& g) { g.game.s.cellCode = 3; }, "{F1}x1",
               [](ScriptedGame& g) { EXPECT_TRUE(textOnRow(g, 14, "How many")) << g.row(14); }},
         Place{"attackOrFlee", Phase::AttackOrFlee, engageMerchant, "{F1}xf",
@@ -136,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                   ASSERT_EQ(rec.size(), 256u);
                   EXPECT_EQ(std::string(rec.begin() + 130, rec.begin() + 155), "Abc" + std::string(22, ' '));
                   EXPECT_EQ(rec[128], 50);
-                  std::ifstream original(std::filesystem::path(BRINEMARK_BUILD_DIR) / "h.dat", std::ios::binary);
+                  std::ifstream original(std::filesystem::path(BRINEMARK_BUILD_DIR) / "h.dat",
+                                         std::ios::binary);
                   const std::vector<uint8_t> help{std::istreambuf_iterator<char>(original), {}};
                   EXPECT_EQ(g.fileBytes("h.dat"), help);
               }}),
@@ -283,7 +289,8 @@ std::vector<uint8_t> helpFile(const std::map<int, std::string>& records) {
     const int last = records.rbegin()->first;
     std::vector<uint8_t> bytes(static_cast<size_t>(last) * 128, ' ');
     for (const auto& [n, text] : records)
-        for (size_t i = 0; i < text.size(); ++i) bytes[static_cast<size_t>(n - 1) * 128 + 2 + i] = static_cast<uint8_t>(text[i]);
+        for (size_t i = 0; i < text.size(); ++i)
+            bytes[static_cast<size_t>(n - 1) * 128 + 2 + i] = static_cast<uint8_t>(text[i]);
     return bytes;
 }
 
@@ -294,7 +301,9 @@ struct PageCase {
     std::map<int, std::string> rows;  // row: the text it starts with ("" for an empty row)
 };
 
-void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HelpPages : public testing::TestWithParam<PageCase> {};
 
@@ -320,18 +329,30 @@ const std::string kMenuTop = "Which subject do you want to study?:";
 INSTANTIATE_TEST_SUITE_P(
     Pages, HelpPages,
     testing::Values(
-        PageCase{"linesFillTheirRows", {{45, "Line one"}, {46, "Line two"}, {47, "@"}}, "{F1}2",
+        PageCase{"linesFillTheirRows",
+                 {{45, "Line one"}, {46, "Line two"}, {47, "@"}},
+                 "{F1}2",
                  {{1, "Line one"}, {2, "Line two"}, {3, ""}, {4, kPressAnyKey}}},
         PageCase{"endBackToTheMenu", {{45, "Line one"}, {46, "@"}}, "{F1}2k", {{1, kMenuTop}}},
-        PageCase{"pageBreakFirst", {{1, "%"}, {2, "Page two"}, {3, "@"}}, "{F1}1", {{1, ""}, {2, kPressAnyKey}}},
-        PageCase{"pageBreakClears", {{1, "%"}, {2, "Page two"}, {3, "@"}}, "{F1}1k",
+        PageCase{
+            "pageBreakFirst", {{1, "%"}, {2, "Page two"}, {3, "@"}}, "{F1}1", {{1, ""}, {2, kPressAnyKey}}},
+        PageCase{"pageBreakClears",
+                 {{1, "%"}, {2, "Page two"}, {3, "@"}},
+                 "{F1}1k",
                  {{1, "Page two"}, {2, ""}, {3, kPressAnyKey}}},
-        PageCase{"afterTheDemonstration", {{1, "Before"}, {2, "#"}, {3, "After"}, {4, "@"}}, "{F1}1kk",
+        PageCase{"afterTheDemonstration",
+                 {{1, "Before"}, {2, "#"}, {3, "After"}, {4, "@"}},
+                 "{F1}1kk",
                  {{1, "After"}, {2, ""}, {3, kPressAnyKey}}},
         PageCase{"markerRestNotShown", {{1, "@ not shown"}}, "{F1}1", {{1, ""}, {2, kPressAnyKey}}},
-        PageCase{"zeroOpensTheLast", {{245, "Program information"}, {246, "@"}}, "{F1}0",
+        PageCase{"zeroOpensTheLast",
+                 {{245, "Program information"}, {246, "@"}},
+                 "{F1}0",
                  {{1, "Program information"}, {3, kPressAnyKey}}},
-        PageCase{"fiveOpensBoarding", {{141, "Boarding"}, {142, "@"}}, "{F1}5", {{1, "Boarding"}, {3, kPressAnyKey}}},
+        PageCase{"fiveOpensBoarding",
+                 {{141, "Boarding"}, {142, "@"}},
+                 "{F1}5",
+                 {{1, "Boarding"}, {3, kPressAnyKey}}},
         // The file ends before the subject's "@": back to the menu at once, no key asked.
         PageCase{"runsOffTheEnd", {{1, "Only line"}}, "{F1}1", {{1, kMenuTop}, {17, ""}}}),
     [](const testing::TestParamInfo<PageCase>& p) { return std::string(p.param.name); });
@@ -366,9 +387,15 @@ TEST(HelpLibrary, BattleDemonstration) {
     expected.putImage(0, 0, s.aimScreen, PutMode::Xor);
     expected.drawCircle(35, 190, 1, 2);
     expected.setPixel(35, 190, 2);
-    const std::pair<std::pair<int, int>, const char*> texts[] = {
-        {{20, 28}, "12"},  {{22, 28}, "36"}, {{24, 28}, "72"},  {{18, 7}, "520"}, {{16, 17}, "F=fire 0=withdarw"},
-        {{20, 16}, "17"},  {{22, 16}, "97"}, {{24, 16}, "142"}, {{21, 3}, "4"}};
+    const std::pair<std::pair<int, int>, const char*> texts[] = {{{20, 28}, "12"},
+                                                                 {{22, 28}, "36"},
+                                                                 {{24, 28}, "72"},
+                                                                 {{18, 7}, "520"},
+                                                                 {{16, 17}, "F=fire 0=withdarw"},
+                                                                 {{20, 16}, "17"},
+                                                                 {{22, 16}, "97"},
+                                                                 {{24, 16}, "142"},
+                                                                 {{21, 3}, "4"}};
     for (const auto& [at, text] : texts) {
         expected.locate(at.first, at.second, false);
         expected.printText(text);
@@ -383,7 +410,9 @@ TEST(HelpLibrary, BattleDemonstration) {
 }
 
 TEST(HelpLibrary, FOnePressedInsideOpensItOnceMoreAfterwards) {
-    ScriptedGame g("{F1}{F1}1{F1}kx" "y6");
+    ScriptedGame g(
+        "{F1}{F1}1{F1}kx"
+        "y6");
     g.prepareWithoutStartup();
     g.writeFile("h.dat", helpFile({{1, "@"}}));
     std::vector<Visit> visits;
