@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "events/battle_scenes.h"
+#include "game/chart_screen.h"
 #include "game/endings.h"
 #include "game/phases.h"
 #include "game/waiting.h"
@@ -101,8 +102,7 @@ Phase runBoardingRound(Game& game) {
     Machine& m = game.m;
     GameState& s = game.s;
     if (s.soundOn != 0) m.playMusic("MBT200L16O3CEGO4C..O3GO4C4");
-    s.palette = 1;
-    m.setColor(1, s.palette);
+    setPalette(game, 1);
     if (s.targetImageSaved == 1 && s.boardingSceneDrawn == 0) boardingScene(game);
 
     const float ratio = boardingRatio(s);
