@@ -1,0 +1,206 @@
+// The real program in a real window on a private X display: keys typed as a keyboard types them,
+// the window's picture scaled back to 320x200 and compared with the headless runner's screen of
+// the same keys.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "x_session.h"
+
+namespace bm {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_x::Child;
+using testing_x::Picture;
+using testing_x::XSession;
+
+const fs::path kBuild = BRINEMARK_BUILD_DIR;
+const std::vector<std::string> kDataFiles = {"engel.pic", "aim.pic", "map.pic", "figures.dat", "h.dat"};
+
+// The game area of a picture of the window: the screen is never black (its background is the
+// game's blue), so it is the box of the pixels that are not, with the letterbox around it. Each of
+// the 320x200 pixels is read at its middle.
+std::optional<Picture> gameArea(const Picture& window) {
+    int left = window.width, top = window.height, right = -1, bottom = -1;
+    for (int y = 0; y < window.height; ++y)
+        for (int x = 0; x < window.width; ++x)
+            if (window.at(x, y) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    const int w = right - left + 1;
+    const int h = bottom - top + 1;
+    if (w < 320 || h < 200) return std::nullopt;
+    Picture area{320, 200, {}};
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            area.pixels.push_back(window.at(left + (2 * x + 1) * w / 640, top + (2 * y + 1) * h / 400));
+    return area;
+}
+
+int differences(const Picture& a, const Picture& b) {
+    if (a.pixels.size() != b.pixels.size()) return static_cast<int>(std::max(a.pixels.size(), b.pixels.size()));
+    int count = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        for (int shift : {0, 8, 16}) {
+            const int d = static_cast<int>((a.pixels[i] >> shift) & 0xFF) - static_cast<int>((b.pixels[i] >> shift) & 0xFF);
+            if (d > 8 || d < -8) {
+                ++count;
+                break;
+            }
+        }
+    return count;
+}
+
+class RealWindow : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        session_ = XSession::start(reason_);
+    }
+    static void TearDownTestSuite() { session_.reset(); }
+
+    void SetUp() override {
+        if (!session_) GTEST_SKIP() << "no X display for the window: " << reason_;
+        scratch_ = kBuild / "tests" / "window-xvfb" / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(scratch_);
+        fs::create_directories(scratch_ / "player");
+        fs::create_directories(scratch_ / "empty");
+    }
+
+    const XSession& x() const { return *session_; }
+
+    Child startGame(const fs::path& dataDir) const {
+        auto env = x().environment();
+        env.push_back("XDG_DATA_HOME=" + (scratch_ / "player").string());
+        env.push_back("SDL_AUDIODRIVER=dummy");  // the sound card's callback runs, silently
+        return Child({(kBuild / "brinemark").string(), "--data-dir", dataDir.string()}, env, scratch_ / "game.log");
+    }
+
+    // The headless runner's screen after the keys, on a copy of the data in a directory of its own.
+    Picture headlessScreen(const std::string& keys, bool withData, int& status) const {
+        const fs::path dir = scratch_ / "headless";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (withData)
+            for (const std::string& name : kDataFiles) fs::create_symlink(kBuild / name, dir / name);
+        const fs::path png = scratch_ / "headless.png";
+        fs::remove(png);
+        // A few polls with nothing typed let the game come to rest where it waits for the next key.
+        const auto run = testing_x::runProgram({(kBuild / "brinemark-headless").string(), "--dir", dir.string(),
+                                                "--model", "FC", "--keys", keys + "{none}{none}{none}", "--png",
+                                                png.string()},
+                                               {});
+        status = run ? run->status : -1;
+        const auto picture = testing_x::readPng(png);
+        return picture.value_or(Picture{});
+    }
+
+    // Waits until the window shows the picture; on failure both are kept beside the test's log.
+    ::testing::AssertionResult showsWithin(const std::string& window, const Picture& expected,
+                                           std::chrono::seconds timeout) const {
+        if (expected.pixels.size() != 320 * 200) return testing::AssertionFailure() << "no headless screen";
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        std::optional<Picture> last;
+        int differing = -1;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (const auto shot = x().capture(window, scratch_)) {
+                last = gameArea(*shot);
+                if (last) {
+                    differing = differences(*last, expected);
+                    if (differing == 0) return testing::AssertionSuccess();
+                }
+            }
+            std::this_thread::sleep_for(150ms);
+        }
+        if (last) testing_x::writePng(scratch_ / "window.png", *last);
+        testing_x::writePng(scratch_ / "expected.png", expected);
+        return testing::AssertionFailure() << differing << " pixels differ from the headless screen (pictures in "
+                                           << scratch_ << ")";
+    }
+
+    struct Step {
+        const char* what;
+        std::vector<std::string> keys;  // xdotool key names, or "type:" and a text
+        std::string script;             // the same keys for the headless runner
+    };
+
+    void typeKeys(const std::vector<std::string>& keys) const {
+        for (const std::string& k : keys) {
+            if (k.rfind("type:", 0) == 0)
+                ASSERT_TRUE(x().type(k.substr(5)));
+            else
+                ASSERT_TRUE(x().key(k));
+        }
+    }
+
+    // Plays the steps in the window, each compared with the headless screen of the keys so far.
+    void playSteps(const std::string& window, const std::vector<Step>& steps, bool withData) const {
+        std::string script;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            typeKeys(step.keys);
+            script += step.script;
+            int status = 0;
+            const Picture expected = headlessScreen(script, withData, status);
+            ASSERT_TRUE(showsWithin(window, expected, 30s));
+        }
+    }
+
+    static inline std::optional<XSession> session_;
+    static inline std::string reason_;
+    fs::path scratch_;
+};
+
+TEST_F(RealWindow, KeysTypedInTheWindowShowWhatTheHeadlessRunnerShowsAndClosingEndsTheGame) {
+    for (const std::string& name : kDataFiles) ASSERT_TRUE(fs::exists(kBuild / name)) << name << " not built";
+    Child game = startGame(kBuild);
+    const auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    playSteps(*window,
+              {
+                  {"the title", {}, ""},
+                  {"the sound menu", {"space"}, " "},
+                  // The keypad's 0 with the host's Num Lock off: silence.
+                  {"the title picture", {"KP_0"}, "0"},
+                  {"the captain's name asked", {"space"}, " "},
+                  {"the name typed on the keyboard's layout", {"type:Ida", "Return"}, "Ida{Enter}"},
+                  {"the chart", {"space"}, " "},
+              },
+              true);
+    // The window's close button: the game ends at once and cleanly.
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+    // The record file was made in the player's directory, not beside the data.
+    EXPECT_TRUE(fs::exists(scratch_ / "player" / "brinemark" / "rec.dat"));
+}
+
+TEST_F(RealWindow, PlatformErrorIsShownInTheWindowUntilAKeyThenTheGameStopsWithStatus1) {
+    // No data files: the title picture is missing.
+    Child game = startGame(scratch_ / "empty");
+    const auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    playSteps(*window,
+              {{"the title", {}, ""}, {"the sound menu", {"KP_Enter"}, "{Enter}"}, {"File not found", {"KP_1"}, "1"}},
+              false);
+    EXPECT_EQ(game.waitForExit(500ms), std::nullopt) << "the message must stay until a key";
+    ASSERT_TRUE(x().key("Escape"));
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(1));
+}
+
+TEST(Window, WithoutADisplayTheProgramSaysSoAndStops) {
+    const auto run = testing_x::runProgram({(kBuild / "brinemark").string()},
+                                           {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 20s, true);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->status, 1);
+    EXPECT_NE(run->output.find("no display"), std::string::npos) << run->output;
+}
+
+}  // namespace
+}  // namespace bm
