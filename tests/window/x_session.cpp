@@ -216,6 +216,20 @@ bool XSession::requestClose(const std::string& window) const {
     return sent != 0;
 }
 
+std::optional<fs::path> stageInstall(const fs::path& build, const fs::path& stage) {
+    fs::remove_all(stage);
+    std::ifstream cache(build / "CMakeCache.txt");
+    std::string line;
+    fs::path prefix;
+    const std::string key = "CMAKE_INSTALL_PREFIX:PATH=";
+    while (std::getline(cache, line))
+        if (line.rfind(key, 0) == 0) prefix = line.substr(key.size());
+    if (prefix.empty() || !prefix.is_absolute()) return std::nullopt;
+    const auto done = runProgram({"cmake", "--install", build.string()}, {"DESTDIR=" + stage.string()}, 60s);
+    if (!done || done->status != 0) return std::nullopt;
+    return stage / prefix.relative_path();
+}
+
 std::optional<Picture> readXwd(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};

@@ -87,6 +87,10 @@ private:
     std::string display_;
 };
 
+// Installs the build under a staging directory (as a package build does, with DESTDIR) and
+// returns the installation prefix inside it, or nothing when the install failed.
+std::optional<std::filesystem::path> stageInstall(const std::filesystem::path& build, const std::filesystem::path& stage);
+
 // Reads an image file of the X window dumper (32-bit true colour, as Xvfb makes it).
 std::optional<Picture> readXwd(const std::filesystem::path& file);
 // Reads a PNG as RGB.

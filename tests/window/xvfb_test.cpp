@@ -75,10 +75,15 @@ protected:
     const XSession& x() const { return *session_; }
 
     Child startGame(const fs::path& dataDir) const {
+        return startProgram({(kBuild / "brinemark").string(), "--data-dir", dataDir.string()});
+    }
+
+    Child startProgram(const std::vector<std::string>& argv) const {
         auto env = x().environment();
         env.push_back("XDG_DATA_HOME=" + (scratch_ / "player").string());
+        env.push_back("BRINEMARK_DATA_DIR=");
         env.push_back("SDL_AUDIODRIVER=dummy");  // the sound card's callback runs, silently
-        return Child({(kBuild / "brinemark").string(), "--data-dir", dataDir.string()}, env, scratch_ / "game.log");
+        return Child(argv, env, scratch_ / "game.log");
     }
 
     // The headless runner's screen after the keys, on a copy of the data in a directory of its own.
@@ -192,6 +197,22 @@ TEST_F(RealWindow, PlatformErrorIsShownInTheWindowUntilAKeyThenTheGameStopsWithS
     EXPECT_EQ(game.waitForExit(500ms), std::nullopt) << "the message must stay until a key";
     ASSERT_TRUE(x().key("Escape"));
     EXPECT_EQ(game.waitForExit(10s), std::optional<int>(1));
+}
+
+TEST_F(RealWindow, InstalledGameFindsItsDataAndKeepsTheRecordInThePlayersDirectory) {
+    const auto prefix = testing_x::stageInstall(kBuild, scratch_ / "stage");
+    ASSERT_TRUE(prefix) << "cmake --install failed";
+    Child game = startProgram({(*prefix / "bin" / "brinemark").string()});
+    const auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    // The title picture comes from the installed data.
+    playSteps(*window, {{"the title", {}, ""}, {"the sound menu", {"space"}, " "}, {"the title picture", {"KP_0"}, "0"}},
+              true);
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+    EXPECT_TRUE(fs::exists(scratch_ / "player" / "brinemark" / "rec.dat"));
+    EXPECT_FALSE(fs::exists(*prefix / "share" / "brinemark" / "rec.dat"));
 }
 
 TEST(Window, WithoutADisplayTheProgramSaysSoAndStops) {
