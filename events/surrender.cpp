@@ -80,7 +80,7 @@ Phase sendPrize(Game& game, int16_t prizeCrewNeeded) {
     const float d = floorOf(game.m.rnd() * 16.0f);
     if (static_cast<float>(s.rankLevel) < d) {
         s.prizeCrew = add16(s.prizeCrew, prizeCrewNeeded);
-        s.prizeMoney = add16(s.prizeMoney, s.enemyTaels);
+        s.prizeMoney = s.prizeMoney + s.enemyTaels;
     }
     game.m.printLine();
     game.m.printLine("OK, They are en route for Copenhagen.");

@@ -31,7 +31,10 @@ struct GameState {
     int16_t moveCount = 0;
     int16_t jewels = 0;
     int16_t prizeCrew = 0;
-    int16_t prizeMoney = 0;
+    // Prize money waiting in Copenhagen. Kept wider than 16 bits like `taels`: a captain who sends
+    // many prizes before his next visit must not have the game stop with "Overflow"; the money
+    // overload ending follows at the port menu instead.
+    int32_t prizeMoney = 0;
     int16_t rankLevel = 0;
     int16_t goalPoints = 0;
     int16_t moveLimit = 0;

@@ -301,6 +301,25 @@ TEST(PortServices, LargeSaleEndsInTheMoneyOverload) {
     EXPECT_TRUE(overload);
 }
 
+// Prize money gathered from many prizes may pass 32767 before the next visit to Copenhagen: it
+// is paid out whole, and the menu that follows ends the game with the money overload.
+TEST(PortServices, PrizeMoneyPast16BitsIsPaidAndEndsInTheMoneyOverload) {
+    for (const std::string keys : {"", " "}) {  // stopped at the payment page, then past it
+        PortVisit v(keys, 2);
+        v.game.s.prizeCrew = 3;
+        v.game.s.prizeMoney = 40000;
+        v.run(Phase::PortServices);
+        EXPECT_EQ(v.game.s.taels, 40600);
+        EXPECT_EQ(v.game.s.prizeMoney, 0);
+        if (keys.empty()) {
+            EXPECT_EQ(v.row(4), "They have  40000  taels");
+            EXPECT_EQ(v.game.s.points, 4000.0f);
+        } else {
+            EXPECT_EQ(v.game.overloadKind, OverloadKind::Money);
+        }
+    }
+}
+
 TEST(PortServices, LeavingThePortRedrawsTheChartAndSailsOn) {
     PortVisit v("6");
     v.run();

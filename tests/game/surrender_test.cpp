@@ -33,6 +33,7 @@ TEST_P(PrizeTest, TakesTheCargoAndSendsThePrizeToCopenhagen) {
     ScriptedGame g("xp");
     prepareBeaten(g);
     g.game.s.rankLevel = c.rankLevel;
+    g.game.s.prizeMoney = 32700;  // prizes already waiting: the sum passes 16 bits without harm
     g.m.random().setState(findState([&](const Draws& d) { return d.floorTimes(0, 16) == c.draw; }));
     g.run(Phase::Surrender);
 
@@ -59,7 +60,7 @@ TEST_P(PrizeTest, TakesTheCargoAndSendsThePrizeToCopenhagen) {
     EXPECT_EQ(s.grain, 32.0f);  // a single sack is taken as two
     EXPECT_EQ(s.men, 155);
     EXPECT_EQ(s.prizeCrew, c.arrives ? 45 : 0);
-    EXPECT_EQ(s.prizeMoney, c.arrives ? 150 : 0);
+    EXPECT_EQ(s.prizeMoney, c.arrives ? 32850 : 32700);
     EXPECT_EQ(s.mapGrid[10][10], kBattleSiteMarker);
 }
 
