@@ -31,7 +31,10 @@ test: build
 sanitize: deps
 	@[ -f build-asan/CMakeCache.txt ] || cmake -S . -B build-asan -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DBRINEMARK_SANITIZE=ON
 	cmake --build build-asan
-	ctest --test-dir build-asan --output-on-failure
+	ctest --test-dir build-asan --output-on-failure -E '^RealWindow\.'
+	@# The real window loads the desktop's graphics and sound drivers, which keep some memory to the
+	@# end and are unloaded before the leak check can name them: those runs check memory errors only.
+	ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -R '^RealWindow\.'
 
 play: build
 	./$(BUILD)/brinemark
