@@ -79,8 +79,10 @@ const Sale* saleFor(std::string_view key) {
 
 // A quantity typed at a prompt on the current row. A number that rounds below 0 is refused like a
 // non-number, so no purchase is made for negative money and nothing is sold that is not aboard.
+// The typed number is judged as it is held, in single precision: "-0.49999999" is -0.5 there and
+// would round to -1.
 int16_t askQuantity(Game& game, std::string_view prompt) {
-    return game.m.inputInteger(prompt, true, [](double typed) { return typed > -0.5; });
+    return game.m.inputInteger(prompt, true, [](double typed) { return static_cast<float>(typed) > -0.5f; });
 }
 
 float tradeValue(const Game& game, size_t priceIndex, int16_t quantity) {

@@ -270,9 +270,10 @@ TEST(PortServices, OtherKeyAtTheSalePromptBeepsAndAsksAgain) {
     EXPECT_EQ(v.row(14), "Grain(g), Cannon(c) or  Jewels (j) ?");
 }
 
-// A quantity that is no number, or a negative one, is asked for again.
+// A quantity that is no number, or a negative one, is asked for again; so is one that becomes -1
+// only once it is held in single precision.
 TEST(PortServices, QuantityThatIsNoNumberOrNegativeIsAskedAgain) {
-    for (const std::string typed : {"abc", "-3"}) {
+    for (const std::string typed : {"abc", "-3", "-0.49999999"}) {
         PortVisit refused("1" + typed + "{Enter}");  // stops at the prompt asked again
         refused.run();
         bool redo = false;
