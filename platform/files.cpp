@@ -124,6 +124,15 @@ void RandomFile::rset(size_t index, std::string_view text) {
         buffer_[offset + i] = i < pad ? ' ' : static_cast<uint8_t>(text[i - pad]);
 }
 
+int RandomFile::recordCount() const {
+    const auto path = files_.findForRead(name_);
+    if (!path) return 0;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(*path, error);
+    if (error) fail(err::kDeviceIoError);
+    return static_cast<int>((size + kRecordSize - 1) / kRecordSize);
+}
+
 void RandomFile::getRecord(int n) {
     if (n < 1) fail("Bad record number");
     std::fill(buffer_.begin(), buffer_.end(), 0);

@@ -28,6 +28,8 @@ public:
     void lset(size_t index, std::string_view text);
     void rset(size_t index, std::string_view text);
 
+    // The records the file holds: its length in records, a short last record counted as one.
+    int recordCount() const;
     // Reads record n (from 1) into the buffer; a record wholly past the end reads as zero bytes.
     void getRecord(int n);
     // Writes the buffer as record n. The file is replaced whole and safely: a crash or full disk

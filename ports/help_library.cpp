@@ -1,6 +1,5 @@
 #include "ports/help_library.h"
 
-#include <algorithm>
 #include <string>
 
 #include "game/phases.h"
@@ -78,19 +77,16 @@ int chooseSubject(Game& game) {
     return subjectStart[subject == 0 ? 10 : subject];
 }
 
-// A record past the end of the file reads as zero bytes; the help file's own records hold text.
-bool pastEndOfFile(const RandomFile& file) {
-    const auto& bytes = file.buffer();
-    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
-}
-
-// Shows a subject's records from `record` on, up to its "@" record.
+// Shows a subject's records from `record` on, up to its "@" record. A subject that runs off the
+// end of the file before its "@" (a short file, or one created empty because it was missing) goes
+// back to the menu at the first record wholly beyond the end, asking no key.
 void showSubject(Game& game, RandomFile& file, int record) {
     Machine& m = game.m;
     for (;;) {
         file.getRecord(record);
+        const bool beyondTheEnd = record > file.recordCount();
         record += 1;
-        if (pastEndOfFile(file)) return;
+        if (beyondTheEnd) return;
         const std::string text = file.field(kHelpTextField);
         switch (text.empty() ? '\0' : text[0]) {
             case '@':

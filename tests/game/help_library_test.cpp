@@ -357,6 +357,50 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"runsOffTheEnd", {{1, "Only line"}}, "{F1}1", {{1, kMenuTop}, {17, ""}}}),
     [](const testing::TestParamInfo<PageCase>& p) { return std::string(p.param.name); });
 
+// The file ends where its length ends: a record of zero bytes inside it is a line like any other,
+// a short last record is still read, and only a record wholly beyond the end goes back to the
+// menu, asking no key (the "x" after it leaves the library at the menu).
+TEST(HelpLibrary, SubjectRunsToTheEndOfTheFileByItsLength) {
+    std::vector<uint8_t> zeroRecordInside = helpFile({{1, "First"}, {3, "Third"}, {4, "@"}});
+    std::fill(zeroRecordInside.begin() + 128, zeroRecordInside.begin() + 256, 0);
+    std::vector<uint8_t> shortWithoutEnd = helpFile({{1, "Only line"}, {2, "%"}});
+    shortWithoutEnd.resize(128 + 3);  // the last record holds its spare bytes and the "%" only
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        std::map<int, std::string> rows;  // the page waiting at its first key
+    };
+    const Case cases[] = {
+        {"zeroRecordInside",
+         zeroRecordInside,
+         {{1, "First"}, {2, ""}, {3, "Third"}, {4, ""}, {5, kPressAnyKey}}},
+        {"shortWithoutEnd", shortWithoutEnd, {{1, "Only line"}, {2, ""}, {3, kPressAnyKey}}},
+    };
+    for (const Case& c : cases) {
+        ScriptedGame page("{F1}1");
+        page.prepareWithoutStartup();
+        page.writeFile("h.dat", c.file);
+        page.run(Phase::SailingTurn);
+        for (const auto& [row, text] : c.rows) {
+            if (text.empty())
+                EXPECT_EQ(page.row(row), std::string(40, ' ')) << c.name << ", row " << row;
+            else
+                EXPECT_TRUE(textOnRow(page, row, text)) << c.name << ", row " << row << ": " << page.row(row);
+        }
+
+        ScriptedGame g("{F1}1kx");
+        g.prepareWithoutStartup();
+        g.writeFile("h.dat", c.file);
+        std::vector<Visit> visits;
+        watchLibrary(g, visits);
+        g.run(Phase::SailingTurn);
+        EXPECT_EQ(g.error, "") << c.name;
+        ASSERT_EQ(visits.size(), 1u) << c.name;
+        EXPECT_EQ(visits[0].keyInput, "x") << c.name;
+        EXPECT_EQ(difference(visits[0].before, visits[0].after), "") << c.name;
+    }
+}
+
 TEST(HelpLibrary, MissingHelpFileIsCreatedEmptyAndEverySubjectReturnsAtOnce) {
     ScriptedGame g("{F1}39x");
     g.prepareWithoutStartup();

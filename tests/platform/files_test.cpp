@@ -34,8 +34,12 @@ TEST_F(FilesFixture, RandomFileIsCreatedEmptyAndReadsZerosPastTheEnd) {
     EXPECT_TRUE(fs::exists(dir.path / "rec.dat"));
     EXPECT_EQ(fs::file_size(dir.path / "rec.dat"), 0u);
     EXPECT_EQ(file.buffer(), std::vector<uint8_t>(128, 0));
+    EXPECT_EQ(file.recordCount(), 0);
 
+    writeBytes(dir.path / "rec.dat", std::vector<uint8_t>(256, 7));
+    EXPECT_EQ(file.recordCount(), 2);
     writeBytes(dir.path / "rec.dat", std::vector<uint8_t>(200, 7));  // a record and a half
+    EXPECT_EQ(file.recordCount(), 2);
     file.getRecord(2);
     std::vector<uint8_t> expected(128, 0);
     std::fill(expected.begin(), expected.begin() + 72, 7);
