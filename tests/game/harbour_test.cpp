@@ -228,18 +228,46 @@ TEST(Harbour, EntryWithoutAKeyPassesOnlyWhereTheEntranceSpansTheProbe) {
 }
 
 // The key of a step steers the next one, 10 pixels a step, up to the steering range; Esc and
-// other keys leave the icon where it is and do not leave the harbour.
+// other keys leave the icon where it is and do not leave the harbour. The key that answers the
+// instruction page does not steer; the key that starts the scene does.
 TEST(Harbour, SteeringStopsAtTheRangeAndOtherKeysKeepTheIcon) {
     struct Case {
-        const char* key;
+        const char* page;   // the key that answers the instruction page
+        const char* scene;  // the key that starts the scene
+        const char* step;   // the key typed during each step
         int after14Steps;
     };
-    for (const Case c : {Case{"4", 30}, Case{"6", 280}, Case{"{Esc}", 150}, Case{"8", 150}}) {
+    const Case cases[] = {{"{Enter}", "4", "4", 30},
+                          {"{Enter}", "6", "6", 280},
+                          {"{Enter}", "{Esc}", "{Esc}", 150},
+                          {"{Enter}", "8", "8", 150},
+                          {"6", "5", "{none}", 150}};
+    for (const Case& c : cases) {
         const uint32_t state = findState(2, [](const Plan& p) { return gustCount(p) == 0; });
-        HarbourGame g(2, state, harbourKeys(c.key, c.key, 13));  // stops at the key of step 14
+        std::string script = std::string(c.page) + c.scene;
+        for (int i = 0; i < 13; ++i) script += c.step;  // stops at the key of step 14
+        HarbourGame g(2, state, script);
         g.run(Phase::Harbour);
-        EXPECT_TRUE(g.iconAt(c.after14Steps)) << c.key;
+        EXPECT_TRUE(g.iconAt(c.after14Steps)) << c.page << c.scene << c.step;
         EXPECT_TRUE(g.error.empty()) << g.error;
+    }
+}
+
+// Every step opens with the pause 4500 x speedFactor - 60 x rankLevel + 120; with the sound off
+// nothing else in the entry takes time.
+TEST(Harbour, StepPauseByRankAndMachineSpeed) {
+    struct Case {
+        int16_t rank, speedFactor;
+        int64_t stepPause;
+    };
+    for (const Case c : {Case{2, 1, 4500}, Case{4, 1, 4380}, Case{6, 2, 8760}, Case{8, 2, 8640}}) {
+        const uint32_t state =
+            findState(c.rank, [&](const Plan& p) { return gapHolds(p, c.rank, iconPath(p, ' ')[18] + 5); });
+        HarbourGame g(c.rank, state, harbourKeys("5", "{none}", 18));
+        g.game.s.speedFactor = c.speedFactor;
+        g.run(Phase::Harbour);
+        EXPECT_EQ(trimmed(g.row(3)), "Welcome to Elsinore") << c.rank;
+        EXPECT_EQ(g.host.now(), 18 * pauseNanos(c.stepPause)) << c.rank << " " << c.speedFactor;
     }
 }
 
@@ -263,19 +291,25 @@ TEST(Harbour, SteeringTargetKeepsEachDirectionsOwnLimit) {
 TEST(Harbour, GustStepIgnoresThePreviousStepsKey) {
     const uint32_t state =
         findState(2, [](const Plan& p) { return p.gust[3] && gustCount(p) == 1 && p.gustSide == 1; });
-    HarbourGame g(2, state, harbourKeys("6", "6", 2));  // stops at the key of step 3
-    g.game.s.soundOn = -1;
-    g.run(Phase::Harbour);
-    EXPECT_TRUE(g.iconAt(160));  // 150, 160, 170, then the gust pushes back to 160
-    for (int column = 22; column <= 24; ++column)
-        EXPECT_EQ(recogniseCell(g.m.display(), 1, column), 27);  // 180 / 8
-    std::vector<int32_t> whistle;
-    for (const SoundEvent& e : g.host.soundEvents())
-        if (e.kind == SoundKind::Note) whistle.push_back(e.frequency);
-    ASSERT_EQ(whistle.size(), 51u);
-    EXPECT_EQ(whistle.front(), 2000);
-    EXPECT_EQ(whistle[1], 2010);
-    EXPECT_EQ(whistle.back(), 2500);
+    for (const int16_t soundOn : {int16_t{-1}, int16_t{0}}) {
+        HarbourGame g(2, state, harbourKeys("6", "6", 2));  // stops at the key of step 3
+        g.game.s.soundOn = soundOn;
+        g.run(Phase::Harbour);
+        EXPECT_TRUE(g.iconAt(160));  // 150, 160, 170, then the gust pushes back to 160
+        for (int column = 22; column <= 24; ++column)
+            EXPECT_EQ(recogniseCell(g.m.display(), 1, column), 27);  // 180 / 8
+        std::vector<int32_t> whistle;
+        for (const SoundEvent& e : g.host.soundEvents())
+            if (e.kind == SoundKind::Note) whistle.push_back(e.frequency);
+        if (soundOn == 0) {
+            EXPECT_TRUE(whistle.empty());
+            continue;
+        }
+        ASSERT_EQ(whistle.size(), 51u);
+        EXPECT_EQ(whistle.front(), 2000);
+        EXPECT_EQ(whistle[1], 2010);
+        EXPECT_EQ(whistle.back(), 2500);
+    }
 }
 
 // Gusts are not held to the steering range, but they stop at x = 10 and 300 so that the icon, the

@@ -78,6 +78,9 @@ struct PortVisit {
     }
 };
 
+// A refusal's beep: 800 Hz for 128 sound units, waited for.
+constexpr Nanos kBeep = unitsToNanos(128);
+
 // The generator's step backwards: the state whose next draw leaves `state`.
 uint32_t stateBefore(uint32_t state) {
     uint32_t inverse = 214013u;  // Newton's iteration for the inverse of an odd number mod 2^32
@@ -177,7 +180,8 @@ TEST(PortServices, KeysThatAreNoChoiceOnlyBeep) {
     EXPECT_EQ(v.game.s.taels, 600);
 }
 
-// Purchases at the prices 8 a man, 6 a repair point, 100 a cannon and 5 a sack of grain.
+// Purchases at the prices 8 a man, 6 a repair point, 100 a cannon and 5 a sack of grain. A refusal
+// beeps and stands on the screen through a pause before the menu comes back.
 TEST(PortServices, PurchasesAndTheirRefusals) {
     struct Case {
         const char* keys;
@@ -220,6 +224,7 @@ TEST(PortServices, PurchasesAndTheirRefusals) {
         EXPECT_EQ(v.shown(16, poor), c.refusal == poor) << c.keys;
         EXPECT_EQ(v.shown(16, much), c.refusal == much) << c.keys;
         EXPECT_EQ(v.beeps(), c.refusal != nullptr ? 1 : 0) << c.keys;
+        EXPECT_EQ(v.host.now(), c.refusal != nullptr ? kBeep + pauseNanos(30000) : 0) << c.keys;
         EXPECT_EQ(v.row(5), "What do you want?") << c.keys;  // back at the menu
     }
 }
@@ -258,6 +263,9 @@ TEST(PortServices, SalesAndTheirRefusals) {
             EXPECT_TRUE(v.shown(11, c.refusal)) << c.keys;
         }
         EXPECT_EQ(v.beeps(), c.refusal != nullptr ? 1 : 0) << c.keys;
+        // The cannon refusal waits for a key instead of pausing.
+        const Nanos pause = c.refusal == danish ? pauseNanos(15300) : 0;
+        EXPECT_EQ(v.host.now(), c.refusal != nullptr ? kBeep + pause : 0) << c.keys;
         EXPECT_EQ(v.row(5), "What do you want?") << c.keys;
     }
 }
