@@ -203,6 +203,50 @@ INSTANTIATE_TEST_SUITE_P(Ranks, MarkerTest,
                                            Marker{"Commander", 8, false}),
                          CaseName());
 
+struct ShotTime {
+    const char* name;
+    bool soundOn;
+    int16_t speedFactor;
+    bool splash;  // the shot falls to the left of the ship, else far beyond it
+    int flips;
+};
+
+class ShotTimeTest : public ::testing::TestWithParam<ShotTime> {};
+
+// A shot with a harmless broadside takes only its pauses: pause(6) after each flip of the muzzle
+// flash (five with sound off, one with sound on), and, when a splash is shown, 3300 x speedFactor
+// for its first picture and 3300 unscaled for its second.
+TEST_P(ShotTimeTest, TakesTheFlashAndSplashPauses) {
+    const ShotTime& c = GetParam();
+    ScriptedGame g(c.splash ? std::string(15, '4') + "F" : "F");
+    prepareBattle(g, 1);
+    GameState& s = g.game.s;
+    s.soundOn = c.soundOn ? -1 : 0;
+    s.speedFactor = c.speedFactor;
+    if (!c.splash) s.enemyDistance = 600;  // on line in a calm, and at least 51 short of the shot
+    g.m.random().setState(findState([&](const Draws& d) {
+        if (c.splash) return harmlessShotLeft(d);
+        return d.floorTimes(kWindX, 3) == 1 && d.floorTimes(kWindY, 3) == 1 && d[kFirstExchange] <= 0.4f &&
+               d[kFirstExchange + 1] <= 0.4f && d[kFirstExchange + 2] >= 0.03f;
+    }));
+    const Nanos start = g.host.now();
+    g.run(Phase::CannonBattle);
+    EXPECT_EQ(s.splashShown, c.splash ? 1 : 0);
+    EXPECT_EQ(s.repairPoints, 200);
+    Nanos want = 0;
+    for (int flip = 0; flip < c.flips; ++flip) want += pauseNanos(6);
+    if (c.splash) want += pauseNanos(3300 * c.speedFactor) + pauseNanos(3300);
+    EXPECT_EQ(g.host.now() - start, want);
+    EXPECT_EQ(cells(g, 16, 17, 22), "Press any key.        ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, ShotTimeTest,
+                         ::testing::Values(ShotTime{"SilentSplash", false, 1, true, 5},
+                                           ShotTime{"SilentSplashOnAnAT", false, 2, true, 5},
+                                           ShotTime{"SilentBeyondNoSplash", false, 1, false, 5},
+                                           ShotTime{"SoundSplashOnAnAT", true, 2, true, 1}),
+                         CaseName());
+
 // The first battle of a game against a merchant ship, from the sighting on: its broadside costs
 // 5 repair points and 4 men (F 1, N 3).
 TEST(CannonBattle, TheMerchantsFirstBroadsideCostsFiveRepairPointsAndFourMen) {

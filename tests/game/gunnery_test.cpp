@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "at_sea.h"
 #include "wanted_draws.h"
@@ -125,6 +126,28 @@ INSTANTIATE_TEST_SUITE_P(Chances, GunLossTest,
                                            GunLoss{"TheLastCannonStays", 0.0f, 0.03f, 1, 1},
                                            GunLoss{"NoCannonEndsWithOne", 0.0f, 0.03f, 0, 1}),
                          CaseName());
+
+// With sound on each blast sounds two tones of one clock tick instead of the silent pause; the
+// merchant's 9 losses show only 5 blasts, one per enemy cannon.
+TEST_F(Gunnery, WithSoundEachBlastSoundsTwoTicksOfTone) {
+    GameState& s = g.game.s;
+    engage(s, 1, 149, 700);
+    s.soundOn = -1;
+    s.aimX = 20;
+    const uint32_t state =
+        findState([](const Draws& d) { return d[0] > 0.4f && d[2] > 0.4f && d[4] >= 0.03f; });
+    EXPECT_EQ(exchange(state), std::nullopt);
+    EXPECT_EQ(s.repairPoints, 195);
+    EXPECT_EQ(s.men, 196);
+    const std::vector<SoundEvent>& events = g.host.soundEvents();
+    ASSERT_EQ(events.size(), 10u);
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].kind, SoundKind::Note) << i;
+        EXPECT_EQ(events[i].frequency, i % 2 == 0 ? 60 : 12000) << i;
+        EXPECT_EQ(events[i].units, 32u) << i;
+    }
+    EXPECT_EQ(g.m.random().state(), stateAfter(state, 6 + 2 * 5 + 2));
+}
 
 struct Shot {
     const char* name;

@@ -155,6 +155,27 @@ TEST(Surrender, TheFlagIsLoweredSlowerForTheEnglish) {
     }
 }
 
+// The victory tune sounds in the background at a surrender and at a sinking, and only with sound
+// on; with sound off both are silent.
+TEST(Surrender, TheVictoryTuneSoundsOnlyWithSoundOn) {
+    for (const Phase entry : {Phase::Surrender, Phase::SinkEnemy}) {
+        for (const int16_t soundOn : {int16_t{-1}, int16_t{0}}) {
+            ScriptedGame g("");
+            prepareBeaten(g, 7);
+            g.game.s.soundOn = soundOn;
+            g.run(entry);
+            const std::vector<SoundEvent>& events = g.host.soundEvents();
+            if (soundOn == 0) {
+                EXPECT_TRUE(events.empty()) << static_cast<int>(entry);
+                continue;
+            }
+            ASSERT_FALSE(events.empty()) << static_cast<int>(entry);
+            for (const SoundEvent& e : events) EXPECT_TRUE(e.background) << static_cast<int>(entry);
+            EXPECT_EQ(events.front().frequency, 392) << static_cast<int>(entry);  // G of octave 2
+        }
+    }
+}
+
 // The ship flashes and goes down: the ship's rectangle of the battle picture is empty at the end.
 TEST(SinkEnemy, TheShipSinksBelowTheWaterlineAndIsGone) {
     ScriptedGame g("");
