@@ -118,13 +118,13 @@ void aim(Game& game) {
 }
 
 // The screen flips to palette 0 and back; with sound on once, with its (silent) tones, else five
-// times.
+// times. The count is fixed when the shot is fired; the tones follow the sound setting of the
+// moment, which F2 may change between two flips.
 void muzzleFlash(Game& game) {
-    const bool sound = game.s.soundOn != 0;
-    const int flashCount = sound ? 1 : 5;
+    const int flashCount = game.s.soundOn != 0 ? 1 : 5;
     for (int flash = 0; flash < flashCount; ++flash) {
         setPalette(game, 0);
-        if (sound) {
+        if (game.s.soundOn != 0) {
             for (int32_t k = 1; k <= 20; ++k) {
                 game.m.tone(60 * k, 0.01f);
                 game.m.tone(1600 * k, 0.01f);
@@ -133,7 +133,7 @@ void muzzleFlash(Game& game) {
         }
         for (int back = 0; back < 5; ++back) {
             setPalette(game, 1);
-            if (sound) {
+            if (game.s.soundOn != 0) {
                 for (int i = 0; i < 10; ++i) {
                     game.m.tone(1200, 0.01f);
                     game.m.tone(32000, 0.01f);
