@@ -151,13 +151,29 @@ TEST(Harbour, InstructionPageNamesThePortAndTheGustSide) {
         const uint32_t state = findState(2, [&](const Plan& p) { return p.gustSide == c.gustSide; });
         HarbourGame g(2, state, "");  // stops at the page's key
         g.run(Phase::Harbour);
-        EXPECT_EQ(trimmed(g.row(1)), "You are entering the port of Elsinore.");
-        EXPECT_EQ(trimmed(g.row(4)), "Use 4 (\u2190) to move left");
-        EXPECT_EQ(trimmed(g.row(11)), "you will not survive!");
+        const std::array<std::string, 17> rows = {"You are entering the port of Elsinore.",
+                                                  "Steer clear of other ships anchored",
+                                                  "outside the harbour,",
+                                                  "Use 4 (\u2190) to move left",
+                                                  "and 6 to move right.",
+                                                  "",
+                                                  "If you bump into one of",
+                                                  "the other ships, your ship will",
+                                                  "suffer damage, but if you",
+                                                  "miss the harbour entrance,",
+                                                  "you will not survive!",
+                                                  "",
+                                                  "Watch out for gusts of wind from the",
+                                                  c.side,
+                                                  "",
+                                                  "",
+                                                  "Press any key to continue!"};
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (r == 14) continue;  // the arrow's row, below
+            EXPECT_EQ(trimmed(g.row(static_cast<int>(r) + 1)), rows[r]) << "row " << r + 1;
+        }
         EXPECT_EQ(g.row(13), "Watch out for gusts of wind from the    ");
-        EXPECT_EQ(trimmed(g.row(14)), c.side);
         EXPECT_EQ(recogniseCell(g.m.display(), 15, 17), c.arrow);
-        EXPECT_EQ(trimmed(g.row(17)), "Press any key to continue!");
         EXPECT_EQ(g.game.s.palette, 0);
         EXPECT_EQ(g.m.display().palette(), 0);
     }

@@ -270,6 +270,31 @@ TEST(PortServices, SalesAndTheirRefusals) {
     }
 }
 
+// The choice is shown after "What do you want?"; a purchase asks on row 14, a sale below its
+// question, each prompt followed by the "? " of the line input.
+TEST(PortServices, QuantityPromptsStandBelowTheMenu) {
+    struct Case {
+        const char* keys;
+        int row;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {"2", 14, "How many?"},
+        {"5j", 15, "How many jewels will you sell??"},
+        {"5C", 15, "How many cannon will you sell??"},
+        {"5g", 15, "How many sacks of grain will you sell??"},
+    };
+    for (const Case& c : cases) {
+        PortVisit v(c.keys);  // stops at the quantity
+        v.run();
+        EXPECT_EQ(v.row(5), std::string("What do you want? ") + c.keys[0]) << c.keys;
+        EXPECT_EQ(v.row(c.row), c.prompt) << c.keys;
+        if (c.row == 15) {
+            EXPECT_EQ(v.row(14), "Grain(g), Cannon(c) or  Jewels (j) ?") << c.keys;
+        }
+    }
+}
+
 TEST(PortServices, OtherKeyAtTheSalePromptBeepsAndAsksAgain) {
     PortVisit v("5x");
     v.run();
