@@ -1,4 +1,5 @@
 // The three picture files: their format, and the places the game draws on or relies on.
+#include "assets/sources.h"
 #include "data_files.h"
 #include "game/chart_data.h"
 
@@ -72,13 +73,80 @@ TEST(ChartPicture, LeavesThePanelCellsBlankAndFramesThePanel) {
     const Picture chart("map.pic");
     // The cells of the labels and values the panel prints on rows 22 and 24, with room for the
     // widest numbers (a move count of four digits, 30000 taels, a five-digit repair count).
-    for (int column : {2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
-                       28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38}) {
+    for (int column : {2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 14, 15, 16, 17, 18, 19, 20,
+                       21, 22, 23, 24, 25, 26, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38}) {
         EXPECT_TRUE(chart.cellBlank(22, column)) << "row 22, column " << column;
         EXPECT_TRUE(chart.cellBlank(24, column)) << "row 24, column " << column;
     }
     // The frame: something is drawn in the panel area between and around the text rows.
     EXPECT_GT(320 * 40 - chart.countOf(0, 160, 319, 199, kSea), 300);
+}
+
+// The cells the panel prints over the chart picture on rows 1 and 20: the points and goal line
+// (from column 3 to the end of the row, as long as the numbers grow) and the three key labels.
+bool underPanelText(int x, int y) {
+    const int row = y / 8 + 1, column = x / 8 + 1;
+    if (row == 1) return column >= 3;
+    if (row == 20)
+        return (column >= 3 && column <= 9) || (column >= 17 && column <= 24) ||
+               (column >= 30 && column <= 37);
+    return false;
+}
+
+// Each port's name stands whole and legible within a few pixels of its mark: every pixel of the
+// lettering in brown ink, none of the pixels around a letter in brown, so that the letters stand
+// apart from the shore, and no part of the name where the panel's text will cover it.
+TEST(ChartPicture, NamesEachPortBesideItsMarkClearOfThePanelText) {
+    const Picture chart("map.pic");
+    const assets::Lettering lettering(std::filesystem::path(BRINEMARK_SOURCE_DIR) / "assets" /
+                                      "lettering.txt");
+    constexpr int kInk = 3;
+    const std::pair<int, const char*> names[] = {{2, "COPENHAGEN"}, {3, "ELSINORE"}, {4, "HUNDESTED"},
+                                                 {5, "GRENAA"},     {6, "EBELTOFT"}, {7, "KALUNDBORG"},
+                                                 {8, "MOELLE"}};
+    for (const auto& [port, name] : names) {
+        SCOPED_TRACE(name);
+        Display scratch;
+        scratch.clearScreen();
+        lettering.draw(scratch, 1, 1, "small", name, kInk);
+        const int w = lettering.width("small", name), h = lettering.height("small");
+        std::vector<std::pair<int, int>> ink, edge;
+        for (int y = 0; y <= h + 1; ++y)
+            for (int x = 0; x <= w + 1; ++x) {
+                if (scratch.pixelAt(x, y) == kInk) {
+                    ink.push_back({x - 1, y - 1});
+                    continue;
+                }
+                const bool touches = scratch.pixelAt(x + 1, y) == kInk || scratch.pixelAt(x - 1, y) == kInk ||
+                                     scratch.pixelAt(x, y + 1) == kInk ||
+                                     (y > 0 && scratch.pixelAt(x, y - 1) == kInk);
+                if (touches) edge.push_back({x - 1, y - 1});
+            }
+        const PortCell* cell = nullptr;
+        for (const auto& p : portCells)
+            if (p.port == port) cell = &p;
+        ASSERT_NE(cell, nullptr);
+        const int markLeft = 10 * cell->x, markTop = 10 * cell->y, markRight = markLeft + 9,
+                  markBottom = markTop + 9;
+        bool found = false;
+        for (int ly = std::max(0, markTop - 12 - h); ly <= std::min(159 - h, markBottom + 12) && !found; ++ly)
+            for (int lx = std::max(0, markLeft - 12 - w); lx <= std::min(309 - w, markRight + 12) && !found;
+                 ++lx) {
+                const int gapX = std::max({0, markLeft - (lx + w - 1), lx - markRight});
+                const int gapY = std::max({0, markTop - (ly + h - 1), ly - markBottom});
+                if (gapX > 12 || gapY > 12) continue;
+                bool fits = true;
+                for (auto [dx, dy] : ink)
+                    fits = fits && chart.at(lx + dx, ly + dy) == kInk && !underPanelText(lx + dx, ly + dy);
+                for (auto [dx, dy] : edge) fits = fits && chart.at(lx + dx, ly + dy) != kInk;
+                found = fits;
+            }
+        EXPECT_TRUE(found) << "no legible name within 12 pixels of the mark of cell (" << int(cell->x) << ", "
+                           << int(cell->y) << ")";
+    }
+    // Nor does a port's mark stand where the panel prints.
+    EXPECT_EQ(chart.countOf(0, 0, 319, 7, kPort), 0);
+    EXPECT_EQ(chart.countOf(0, 152, 319, 159, kPort), 0);
 }
 
 // The battle backdrop in palette 1.
@@ -122,15 +190,40 @@ TEST(BattlePicture, LeavesTheCellsOfTheValuesAndThePromptBlank) {
         int row, first, last;
     };
     const Field fields[] = {
-        {18, 7, 11},  // the range, up to 999
+        {18, 7, 11},                               // the range, up to 999
         {20, 16, 20}, {22, 16, 20}, {24, 16, 20},  // your cannon, men, repair points
         {20, 28, 32}, {22, 28, 32}, {24, 28, 32},  // the enemy's
-        {21, 3, 6},   // the wind strength, up to 10
-        {16, 17, 40},  // the prompt line
+        {21, 3, 6},                                // the wind strength, up to 10
+        {16, 17, 40},                              // the prompt line
     };
     for (const auto& f : fields)
         for (int column = f.first; column <= f.last; ++column)
             EXPECT_TRUE(aim.cellBlank(f.row, column)) << "row " << f.row << ", column " << column;
+}
+
+// Every value the battle prints has its caption: the range and the three rows of the table are
+// named to their left, the two columns of the table are headed above their values, and the wind's
+// strength is named above it. A caption stands in cells of its own, never in a value's cells.
+TEST(BattlePicture, CaptionsEveryValue) {
+    const Picture aim("aim.pic");
+    struct Caption {
+        int row, first, last;
+        const char* what;
+    };
+    const Caption captions[] = {
+        {18, 1, 6, "the range, left of row 18, column 7"},
+        {20, 1, 15, "the cannon, left of row 20, column 16"},
+        {22, 1, 15, "the men, left of row 22, column 16"},
+        {24, 1, 15, "the repair points, left of row 24, column 16"},
+        {19, 16, 20, "your column, above column 16"},
+        {19, 28, 32, "the enemy's column, above column 28"},
+        {20, 1, 5, "the wind, above row 21, column 3"},
+    };
+    for (const auto& c : captions) {
+        int inked = 0;
+        for (int column = c.first; column <= c.last; ++column) inked += !aim.cellBlank(c.row, column);
+        EXPECT_GE(inked, 3) << c.what;
+    }
 }
 
 TEST(BattlePicture, ShowsTheWindMarkOnOpenWaterAndTheDeckWhereTheBlastsFall) {
