@@ -80,6 +80,7 @@ TEST_P(OutcomeTest, PrintsItsLinesAndChangesTheShip) {
     g.m.random().setState(state);
     g.run(Phase::ShipEncounter);
     EXPECT_EQ(beepCount(g), 1);
+    EXPECT_EQ(g.host.soundEvents().size(), 1u);  // sound off: the beep, and no fog music
     for (size_t r = 0; r < c.rows.size(); ++r)
         EXPECT_EQ(windowRow(g, static_cast<int>(r + 1)), windowText(c.rows[r])) << "row " << r + 1;
     EXPECT_EQ(windowRow(g, static_cast<int>(c.rows.size() + 1)), windowText("Press any key to continue!"));
