@@ -57,6 +57,18 @@ TEST(Fog, DecliningReturnsToTheChart) {
     EXPECT_TRUE(chartShown(g));
 }
 
+// A key pressed before the question is discarded and cannot answer it.
+TEST(Fog, AKeyTypedAheadDoesNotAnswerTheQuestion) {
+    ScriptedGame g("n");
+    prepareAtSea(g);
+    const uint32_t state = findState(isFog);
+    g.m.random().setState(state);
+    g.m.keyboard().press(KeyEvent{'y', 0x15});
+    g.run(Phase::ShipEncounter);
+    EXPECT_EQ(g.m.random().state(), stateAfter(state, 1));  // no outcome drawn
+    EXPECT_TRUE(chartShown(g));
+}
+
 struct Outcome {
     const char* name;
     int fogRoll;
