@@ -11,10 +11,12 @@ namespace bm {
 
 namespace {
 
-// Division by 1.3 and by 1.4, as the old game computed them: multiplications by 10/13 and 5/7 in
-// single precision.
-constexpr float kByOnePointThree = 0.7692308f;
-constexpr float kByOnePointFour = 0.7142857f;
+// Division by 1.3 and by 1.4, as the old game computed them: multiplications by the single-precision
+// values of 10/13 and 5/7 (both shown as 0.7692308 and 0.7142857). The quotients of the whole
+// numbers are the nearest single-precision values; the decimal 0.7142857 would be one step below
+// 5/7 and turn a broadside of exactly 1.4 (one cannon, F 2, N 5) into no loss of men.
+constexpr float kByOnePointThree = 10.0f / 13.0f;
+constexpr float kByOnePointFour = 5.0f / 7.0f;
 
 struct ShipCondition {
     int16_t repairPoints;

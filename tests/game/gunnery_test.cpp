@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Ships, BroadsideTest,
                          ::testing::Values(Broadside{"MerchantFirstShip", 1, 2, 1, 3, 0.0f, 5, 4},
                                            Broadside{"PirateFirstShip", 8, 2, 1, 3, 0.0f, 71, 66},
                                            Broadside{"SchoonerOneBlast", 6, 2, 1, 3, 0.75f, 1, 0},
+                                           // 1 x 7 / 5 = 1.4: by 1.3 it is 1, by 1.4 exactly 1
+                                           Broadside{"SchoonerAfterAFlight", 6, 2, 2, 5, 0.0f, 1, 1},
                                            Broadside{"AfterFourFlights", 1, 2, 5, 3, 0.0f, 10, 9},
                                            Broadside{"RankEightAddsFloorFourR2", 1, 8, 1, 3, 0.75f, 8, 7}),
                          CaseName());
