@@ -10,7 +10,8 @@ using testing_x::runProgram;
 
 TEST(Install, PutsTheGameOnTheDesktopAsADesktopProgramAndItsFilesValidate) {
     const fs::path build = BRINEMARK_BUILD_DIR;
-    const auto prefix = testing_x::stageInstall(build, build / "tests" / "install-stage");
+    // Under a prefix chosen at install time: everything, the data included, goes below it.
+    const auto prefix = testing_x::installUnder(build, build / "tests" / "install-prefix");
     ASSERT_TRUE(prefix) << "cmake --install failed";
     const char* app = "org.brinemark.Brinemark";
     const std::vector<fs::path> files = {
@@ -29,12 +30,13 @@ TEST(Install, PutsTheGameOnTheDesktopAsADesktopProgramAndItsFilesValidate) {
     };
     for (const fs::path& f : files) EXPECT_TRUE(fs::is_regular_file(*prefix / f)) << f;
 
-    const auto desktop = runProgram({"desktop-file-validate", (*prefix / files[6]).string()}, {}, std::chrono::seconds(20), true);
+    const auto desktop = runProgram({"desktop-file-validate", (*prefix / files[6]).string()}, {},
+                                    std::chrono::seconds(20), true);
     ASSERT_TRUE(desktop);
     EXPECT_EQ(desktop->status, 0) << desktop->output;
     EXPECT_EQ(desktop->output, "");  // not even a hint
-    const auto metainfo =
-        runProgram({"appstreamcli", "validate", "--no-net", (*prefix / files[7]).string()}, {}, std::chrono::seconds(60), true);
+    const auto metainfo = runProgram({"appstreamcli", "validate", "--no-net", (*prefix / files[7]).string()},
+                                     {}, std::chrono::seconds(60), true);
     ASSERT_TRUE(metainfo);
     EXPECT_EQ(metainfo->status, 0) << metainfo->output;
 

@@ -94,7 +94,8 @@ void Child::stop() {
     pid_ = -1;
 }
 
-std::optional<Finished> runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+std::optional<Finished> runProgram(const std::vector<std::string>& argv,
+                                   const std::vector<std::string>& environment,
                                    std::chrono::milliseconds timeout, bool withErrors) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return std::nullopt;
@@ -113,7 +114,8 @@ std::optional<Finished> runProgram(const std::vector<std::string>& argv, const s
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     bool timedOut = false;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left <= 0ms) {
             timedOut = true;
             break;
@@ -134,7 +136,8 @@ std::optional<Finished> runProgram(const std::vector<std::string>& argv, const s
     return Finished{*code, output};
 }
 
-std::optional<std::string> runTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+std::optional<std::string> runTool(const std::vector<std::string>& argv,
+                                   const std::vector<std::string>& environment) {
     const auto done = runProgram(argv, environment);
     if (!done || done->status != 0) return std::nullopt;
     return done->output;
@@ -148,8 +151,8 @@ std::optional<XSession> XSession::start(std::string& reason) {
     }
     const fs::path log = fs::temp_directory_path() / ("bm-xvfb-" + std::to_string(getpid()) + ".log");
     // Xvfb finds a free display number itself and writes it to the descriptor.
-    Child server({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x1024x24", "-noreset",
-                  "-nolisten", "tcp"},
+    Child server({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x1024x24",
+                  "-noreset", "-nolisten", "tcp"},
                  {}, log, pipeFds[1]);
     close(pipeFds[1]);
     std::string number;
@@ -171,10 +174,12 @@ std::optional<XSession> XSession::start(std::string& reason) {
     return XSession(std::move(server), ":" + number);
 }
 
-std::optional<std::string> XSession::findWindow(const std::string& title, std::chrono::milliseconds timeout) const {
+std::optional<std::string> XSession::findWindow(const std::string& title,
+                                                std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        const auto found = runTool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, environment());
+        const auto found =
+            runTool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, environment());
         if (found && !found->empty()) return found->substr(0, found->find('\n'));
         std::this_thread::sleep_for(100ms);
     }
@@ -196,7 +201,8 @@ bool XSession::type(const std::string& text) const {
 
 std::optional<Picture> XSession::capture(const std::string& window, const fs::path& scratch) const {
     const fs::path file = scratch / "window.xwd";
-    if (!runTool({"xwd", "-silent", "-id", window, "-out", file.string()}, environment())) return std::nullopt;
+    if (!runTool({"xwd", "-silent", "-id", window, "-out", file.string()}, environment()))
+        return std::nullopt;
     return readXwd(file);
 }
 
@@ -228,6 +234,14 @@ std::optional<fs::path> stageInstall(const fs::path& build, const fs::path& stag
     const auto done = runProgram({"cmake", "--install", build.string()}, {"DESTDIR=" + stage.string()}, 60s);
     if (!done || done->status != 0) return std::nullopt;
     return stage / prefix.relative_path();
+}
+
+std::optional<fs::path> installUnder(const fs::path& build, const fs::path& prefix) {
+    fs::remove_all(prefix);
+    const auto done =
+        runProgram({"cmake", "--install", build.string(), "--prefix", prefix.string()}, {}, 60s);
+    if (!done || done->status != 0) return std::nullopt;
+    return prefix;
 }
 
 std::optional<Picture> readXwd(const fs::path& file) {

@@ -23,7 +23,7 @@ struct Picture {
 
 // A program started in the background; ended by its id when the object goes.
 class Child {
-public:
+  public:
     Child() = default;
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
           const std::filesystem::path& output, int keepOpenFd = -1);
@@ -44,7 +44,7 @@ public:
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
     void stop();
 
-private:
+  private:
     pid_t pid_ = -1;
 };
 
@@ -54,14 +54,16 @@ struct Finished {
 };
 // Runs a program to its end: its status and what it printed, or nothing when it could not be run
 // or did not end in time.
-std::optional<Finished> runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+std::optional<Finished> runProgram(const std::vector<std::string>& argv,
+                                   const std::vector<std::string>& environment,
                                    std::chrono::milliseconds timeout = std::chrono::seconds(20),
                                    bool withErrors = false);
 // The same for a program that must succeed: what it printed, or nothing.
-std::optional<std::string> runTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
+std::optional<std::string> runTool(const std::vector<std::string>& argv,
+                                   const std::vector<std::string>& environment);
 
 class XSession {
-public:
+  public:
     // Starts Xvfb; `reason` says why when it could not be started.
     static std::optional<XSession> start(std::string& reason);
     XSession(XSession&&) = default;
@@ -81,7 +83,7 @@ public:
     // What a window manager does when its close button is pressed: WM_DELETE_WINDOW.
     bool requestClose(const std::string& window) const;
 
-private:
+  private:
     XSession(Child server, std::string display) : server_(std::move(server)), display_(std::move(display)) {}
     Child server_;
     std::string display_;
@@ -89,7 +91,12 @@ private:
 
 // Installs the build under a staging directory (as a package build does, with DESTDIR) and
 // returns the installation prefix inside it, or nothing when the install failed.
-std::optional<std::filesystem::path> stageInstall(const std::filesystem::path& build, const std::filesystem::path& stage);
+std::optional<std::filesystem::path> stageInstall(const std::filesystem::path& build,
+                                                  const std::filesystem::path& stage);
+// Installs the build under a prefix of the player's choosing (`cmake --install --prefix`), as a
+// player installs into a home directory; returns the prefix, or nothing when the install failed.
+std::optional<std::filesystem::path> installUnder(const std::filesystem::path& build,
+                                                  const std::filesystem::path& prefix);
 
 // Reads an image file of the X window dumper (32-bit true colour, as Xvfb makes it).
 std::optional<Picture> readXwd(const std::filesystem::path& file);
