@@ -13,9 +13,15 @@ struct PositionKey {
     KeyEvent key;
 };
 
-constexpr KeyEvent character(char c) { return KeyEvent{static_cast<uint8_t>(c), 0}; }
-constexpr KeyEvent code(uint8_t c) { return KeyEvent{c, 0}; }
-constexpr KeyEvent function(uint8_t scanCode) { return KeyEvent{0, scanCode}; }
+constexpr KeyEvent character(char c) {
+    return KeyEvent{static_cast<uint8_t>(c), 0};
+}
+constexpr KeyEvent code(uint8_t c) {
+    return KeyEvent{c, 0};
+}
+constexpr KeyEvent function(uint8_t scanCode) {
+    return KeyEvent{0, scanCode};
+}
 
 // Keys that give their character by position. The keypad types its digits whatever the host's
 // Num Lock says: the game's Num Lock is its own, and it steers with the keypad.
@@ -76,6 +82,17 @@ std::optional<HostCommand> hostCommand(SDL_Scancode scancode, uint16_t modifiers
     }
 }
 
+// The digit row types its digits by position on every layout when no modifier is held, so that
+// the game steers and answers its menus where the layout puts other signs there (the French one
+// gives "&" for 1). With Shift or AltGr the key types what the layout shows.
+std::optional<KeyEvent> topRowDigit(SDL_Scancode scancode, uint16_t modifiers) {
+    if (scancode < SDL_SCANCODE_1 || scancode > SDL_SCANCODE_0) return std::nullopt;
+    if ((modifiers & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_MODE)) != 0) return std::nullopt;
+    // The scan codes run 1..9 and then 0.
+    const int digit = (scancode - SDL_SCANCODE_1 + 1) % 10;
+    return character(static_cast<char>('0' + digit));
+}
+
 // The next code point of a UTF-8 text, or nothing for a broken sequence (which is skipped).
 std::optional<char32_t> nextCodePoint(std::string_view text, size_t& at) {
     const auto lead = static_cast<uint8_t>(text[at++]);
@@ -108,6 +125,10 @@ KeyAction KeyTranslator::keyDown(SDL_Scancode scancode, uint16_t modifiers, bool
         swallowText_ = true;
         // A held window key does its work once.
         return repeat ? KeyAction{} : KeyAction{std::nullopt, command};
+    }
+    if (const auto digit = topRowDigit(scancode, modifiers)) {
+        swallowText_ = true;
+        return KeyAction{digit, std::nullopt};
     }
     for (const PositionKey& p : kPositionKeys) {
         if (p.scancode == scancode) {

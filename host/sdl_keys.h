@@ -27,17 +27,17 @@ struct KeyAction {
 };
 
 class KeyTranslator {
-public:
+  public:
     // A key went down; `repeat` when the host repeats a held key. Keys whose character the old
-    // keyboard gave by its position (the keypad, whatever the host's Num Lock says; Enter, Esc,
-    // Backspace, the arrows, the function keys) come from here; every other character comes from
-    // the text typed.
+    // keyboard gave by its position (the keypad, whatever the host's Num Lock says; the digit row
+    // without Shift; Enter, Esc, Backspace, the arrows, the function keys) come from here; every
+    // other character comes from the text typed.
     KeyAction keyDown(SDL_Scancode scancode, uint16_t modifiers, bool repeat);
     // Text typed, in UTF-8: each character that code page 437 has becomes a key. The text that a
     // key already handled by keyDown types as well (the keypad's digit, Alt+M's "m") is dropped.
     std::vector<KeyEvent> text(std::string_view utf8);
 
-private:
+  private:
     bool swallowText_ = false;
 };
 

@@ -15,9 +15,15 @@ struct Input {
     const char* text = nullptr;
     bool repeat = false;
 };
-Input down(SDL_Scancode s, uint16_t m = KMOD_NONE) { return Input{s, m, nullptr, false}; }
-Input held(SDL_Scancode s, uint16_t m = KMOD_NONE) { return Input{s, m, nullptr, true}; }
-Input typed(const char* t) { return Input{SDL_SCANCODE_UNKNOWN, KMOD_NONE, t, false}; }
+Input down(SDL_Scancode s, uint16_t m = KMOD_NONE) {
+    return Input{s, m, nullptr, false};
+}
+Input held(SDL_Scancode s, uint16_t m = KMOD_NONE) {
+    return Input{s, m, nullptr, true};
+}
+Input typed(const char* t) {
+    return Input{SDL_SCANCODE_UNKNOWN, KMOD_NONE, t, false};
+}
 
 // What reaches the game, written as the characters ("\0;" is character 0 and scan code 0x3B),
 // and the window's own commands.
@@ -58,24 +64,41 @@ TEST(Keys, KeypadTypesItsDigitsWhateverTheHostsNumLockSays) {
           down(SDL_SCANCODE_KP_3, KMOD_NUM), typed("3"), down(SDL_SCANCODE_KP_4), down(SDL_SCANCODE_KP_6),
           down(SDL_SCANCODE_KP_2), down(SDL_SCANCODE_KP_5)},
          "79134625"},
-        {"keypad 0 and point", {down(SDL_SCANCODE_KP_0), down(SDL_SCANCODE_KP_PERIOD, KMOD_NUM), typed(".")}, "0."},
+        {"keypad 0 and point",
+         {down(SDL_SCANCODE_KP_0), down(SDL_SCANCODE_KP_PERIOD, KMOD_NUM), typed(".")},
+         "0."},
         {"held key repeats as the host repeats it",
          {down(SDL_SCANCODE_KP_6, KMOD_NUM), typed("6"), held(SDL_SCANCODE_KP_6, KMOD_NUM), typed("6"),
           held(SDL_SCANCODE_KP_6, KMOD_NUM), typed("6")},
          "666"},
-        {"top-row digits come as typed", {down(SDL_SCANCODE_4), typed("4"), down(SDL_SCANCODE_0), typed("0")}, "40"},
-        {"keypad then a letter", {down(SDL_SCANCODE_KP_2, KMOD_NUM), typed("2"), down(SDL_SCANCODE_A), typed("a")},
+        {"top-row digits", {down(SDL_SCANCODE_4), typed("4"), down(SDL_SCANCODE_0), typed("0")}, "40"},
+        {"shift and keypad with the host's Num Lock on",
+         {down(SDL_SCANCODE_KP_7, KMOD_NUM | KMOD_LSHIFT)},
+         "7"},
+        // A French layout types "&" and "\"" on the unshifted 1 and 3, the digits with Shift.
+        {"top-row digits by position on any layout",
+         {down(SDL_SCANCODE_1), typed("&"), down(SDL_SCANCODE_3), typed("\""), down(SDL_SCANCODE_9),
+          typed("\xc3\xa7")},
+         "139"},
+        {"shifted top row types what the layout shows",
+         {down(SDL_SCANCODE_1, KMOD_LSHIFT), typed("!"), down(SDL_SCANCODE_2, KMOD_RSHIFT), typed("2")},
+         "!2"},
+        {"keypad then a letter",
+         {down(SDL_SCANCODE_KP_2, KMOD_NUM), typed("2"), down(SDL_SCANCODE_A), typed("a")},
          "2a"},
         {"Enter, keypad Enter, Esc, Backspace",
          {down(SDL_SCANCODE_RETURN), down(SDL_SCANCODE_KP_ENTER, KMOD_NUM), down(SDL_SCANCODE_ESCAPE),
           down(SDL_SCANCODE_BACKSPACE)},
          "\r\r\x1b\b"},
-        {"arrows", {down(SDL_SCANCODE_LEFT), down(SDL_SCANCODE_RIGHT), down(SDL_SCANCODE_UP), down(SDL_SCANCODE_DOWN)},
+        {"arrows",
+         {down(SDL_SCANCODE_LEFT), down(SDL_SCANCODE_RIGHT), down(SDL_SCANCODE_UP), down(SDL_SCANCODE_DOWN)},
          "\x1d\x1c\x1e\x1f"},
-        {"function keys by scan code", {down(SDL_SCANCODE_F1), down(SDL_SCANCODE_F2), down(SDL_SCANCODE_F9)},
+        {"function keys by scan code",
+         {down(SDL_SCANCODE_F1), down(SDL_SCANCODE_F2), down(SDL_SCANCODE_F9)},
          std::string("\0\x3b\0\x3c\0\x43", 6)},
         {"shifted letters and signs", {down(SDL_SCANCODE_Y, KMOD_LSHIFT), typed("Y"), typed("?")}, "Y?"},
-        {"another layout: its letters in code page 437", {typed("å"), typed("Æ"), typed("é"), typed("ü")},
+        {"another layout: its letters in code page 437",
+         {typed("å"), typed("Æ"), typed("é"), typed("ü")},
          "\x86\x92\x82\x81"},
         {"text without a code page 437 character is dropped", {typed("€"), typed("Ø"), typed("ok")}, "ok"},
         {"AltGr still types", {down(SDL_SCANCODE_2, KMOD_RALT), typed("@")}, "@"},
@@ -100,7 +123,8 @@ TEST(Keys, TheWindowsOwnKeysNeverReachTheGame) {
         {"F12", {down(SDL_SCANCODE_F12)}, {HostCommand::Screenshot}},
         {"Alt+M and its text", {down(SDL_SCANCODE_M, KMOD_LALT), typed("m")}, {HostCommand::ToggleMute}},
         {"Alt+C and its text", {down(SDL_SCANCODE_C, KMOD_LALT), typed("c")}, {HostCommand::CopyText}},
-        {"held F11 toggles once", {down(SDL_SCANCODE_F11), held(SDL_SCANCODE_F11), held(SDL_SCANCODE_F11)},
+        {"held F11 toggles once",
+         {down(SDL_SCANCODE_F11), held(SDL_SCANCODE_F11), held(SDL_SCANCODE_F11)},
          {HostCommand::ToggleFullscreen}},
         {"left Alt with another letter types nothing", {down(SDL_SCANCODE_X, KMOD_LALT), typed("x")}, {}},
     };
