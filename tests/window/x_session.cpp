@@ -206,6 +206,80 @@ std::optional<Picture> XSession::capture(const std::string& window, const fs::pa
     return readXwd(file);
 }
 
+std::optional<std::string> XSession::windowName(const std::string& window) const {
+    auto name = runTool({"xdotool", "getwindowname", window}, environment());
+    if (name && !name->empty() && name->back() == '\n') name->pop_back();
+    return name;
+}
+
+std::optional<std::string> XSession::clipboardText(std::chrono::milliseconds timeout) const {
+    Display* x = XOpenDisplay(display_.c_str());
+    if (x == nullptr) return std::nullopt;
+    const Window requestor = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+    const Atom property = XInternAtom(x, "BM_CLIPBOARD", False);
+    XConvertSelection(x, clipboard, utf8, property, requestor, CurrentTime);
+    XFlush(x);
+    std::optional<std::string> text;
+    bool answered = false;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+        if (XPending(x) == 0) {
+            pollfd p{ConnectionNumber(x), POLLIN, 0};
+            poll(&p, 1, 50);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(x, &event);
+        if (event.type != SelectionNotify) continue;
+        answered = true;
+        if (event.xselection.property == None) break;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(x, requestor, property, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                               &count, &after, &data) == Success &&
+            data != nullptr) {
+            text = std::string(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+        }
+    }
+    XDestroyWindow(x, requestor);
+    XCloseDisplay(x);
+    return text;
+}
+
+bool XSession::coverAndUncover(const std::string& window) const {
+    Display* x = XOpenDisplay(display_.c_str());
+    if (x == nullptr) return false;
+    const Window target = std::stoul(window);
+    XWindowAttributes shape{};
+    int left = 0;
+    int top = 0;
+    Window child = 0;
+    if (XGetWindowAttributes(x, target, &shape) == 0 ||
+        !XTranslateCoordinates(x, target, DefaultRootWindow(x), 0, 0, &left, &top, &child)) {
+        XCloseDisplay(x);
+        return false;
+    }
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(x, DefaultScreen(x));
+    const Window cover = XCreateWindow(x, DefaultRootWindow(x), left, top, static_cast<unsigned>(shape.width),
+                                       static_cast<unsigned>(shape.height), 0, CopyFromParent, InputOutput,
+                                       CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(x, cover);
+    XSync(x, False);
+    std::this_thread::sleep_for(300ms);
+    XDestroyWindow(x, cover);
+    XSync(x, False);
+    XCloseDisplay(x);
+    return true;
+}
+
 bool XSession::requestClose(const std::string& window) const {
     Display* x = XOpenDisplay(display_.c_str());
     if (x == nullptr) return false;

@@ -80,6 +80,13 @@ class XSession {
     bool type(const std::string& text) const;
     // A picture of the window's contents.
     std::optional<Picture> capture(const std::string& window, const std::filesystem::path& scratch) const;
+    // The window's title.
+    std::optional<std::string> windowName(const std::string& window) const;
+    // The clipboard's text as its owner hands it out, or nothing when there is none in time.
+    std::optional<std::string> clipboardText(std::chrono::milliseconds timeout) const;
+    // Lays another window over the whole window for a moment and takes it away again, so that the
+    // window's picture is lost and it is told to draw it anew.
+    bool coverAndUncover(const std::string& window) const;
     // What a window manager does when its close button is pressed: WM_DELETE_WINDOW.
     bool requestClose(const std::string& window) const;
 

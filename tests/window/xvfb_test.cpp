@@ -3,7 +3,9 @@
 // the same keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "x_session.h"
@@ -44,11 +46,13 @@ std::optional<Picture> gameArea(const Picture& window) {
 }
 
 int differences(const Picture& a, const Picture& b) {
-    if (a.pixels.size() != b.pixels.size()) return static_cast<int>(std::max(a.pixels.size(), b.pixels.size()));
+    if (a.pixels.size() != b.pixels.size())
+        return static_cast<int>(std::max(a.pixels.size(), b.pixels.size()));
     int count = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i)
         for (int shift : {0, 8, 16}) {
-            const int d = static_cast<int>((a.pixels[i] >> shift) & 0xFF) - static_cast<int>((b.pixels[i] >> shift) & 0xFF);
+            const int d = static_cast<int>((a.pixels[i] >> shift) & 0xFF) -
+                          static_cast<int>((b.pixels[i] >> shift) & 0xFF);
             if (d > 8 || d < -8) {
                 ++count;
                 break;
@@ -58,15 +62,14 @@ int differences(const Picture& a, const Picture& b) {
 }
 
 class RealWindow : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        session_ = XSession::start(reason_);
-    }
+  protected:
+    static void SetUpTestSuite() { session_ = XSession::start(reason_); }
     static void TearDownTestSuite() { session_.reset(); }
 
     void SetUp() override {
         if (!session_) GTEST_SKIP() << "no X display for the window: " << reason_;
-        scratch_ = kBuild / "tests" / "window-xvfb" / testing::UnitTest::GetInstance()->current_test_info()->name();
+        scratch_ =
+            kBuild / "tests" / "window-xvfb" / testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(scratch_);
         fs::create_directories(scratch_ / "player");
         fs::create_directories(scratch_ / "empty");
@@ -96,13 +99,49 @@ protected:
         const fs::path png = scratch_ / "headless.png";
         fs::remove(png);
         // A few polls with nothing typed let the game come to rest where it waits for the next key.
-        const auto run = testing_x::runProgram({(kBuild / "brinemark-headless").string(), "--dir", dir.string(),
-                                                "--model", "FC", "--keys", keys + "{none}{none}{none}", "--png",
-                                                png.string()},
-                                               {});
+        const auto run =
+            testing_x::runProgram({(kBuild / "brinemark-headless").string(), "--dir", dir.string(), "--model",
+                                   "FC", "--keys", keys + "{none}{none}{none}", "--png", png.string()},
+                                  {});
         status = run ? run->status : -1;
         const auto picture = testing_x::readPng(png);
         return picture.value_or(Picture{});
+    }
+
+    // The headless runner's screen text after the keys, as the window copies it: each row without
+    // its trailing spaces, the blank rows at the end left out.
+    std::string headlessText(const std::string& keys) const {
+        const fs::path dir = scratch_ / "headless-text";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const std::string& name : kDataFiles) fs::create_symlink(kBuild / name, dir / name);
+        const auto run =
+            testing_x::runProgram({(kBuild / "brinemark-headless").string(), "--dir", dir.string(), "--model",
+                                   "FC", "--keys", keys + "{none}{none}{none}", "--screen"},
+                                  {});
+        if (!run) return "no headless run";
+        std::string text;
+        std::string blankRows;
+        std::istringstream rows(run->output);
+        for (std::string row; std::getline(rows, row);) {
+            row.erase(row.find_last_not_of(' ') + 1);
+            if (row.empty()) {
+                blankRows += "\n";
+                continue;
+            }
+            text += blankRows + row + "\n";
+            blankRows.clear();
+        }
+        return text;
+    }
+
+    std::vector<fs::path> screenshots() const {
+        std::vector<fs::path> found;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(scratch_ / "player" / "brinemark", error))
+            if (entry.path().extension() == ".png") found.push_back(entry.path());
+        std::sort(found.begin(), found.end());
+        return found;
     }
 
     // Waits until the window shows the picture; on failure both are kept beside the test's log.
@@ -124,8 +163,8 @@ protected:
         }
         if (last) testing_x::writePng(scratch_ / "window.png", *last);
         testing_x::writePng(scratch_ / "expected.png", expected);
-        return testing::AssertionFailure() << differing << " pixels differ from the headless screen (pictures in "
-                                           << scratch_ << ")";
+        return testing::AssertionFailure()
+               << differing << " pixels differ from the headless screen (pictures in " << scratch_ << ")";
     }
 
     struct Step {
@@ -185,6 +224,60 @@ TEST_F(RealWindow, KeysTypedInTheWindowShowWhatTheHeadlessRunnerShowsAndClosingE
     EXPECT_TRUE(fs::exists(scratch_ / "player" / "brinemark" / "rec.dat"));
 }
 
+TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
+    Child game = startGame(kBuild);
+    const auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    int status = 0;
+    const Picture title = headlessScreen("", true, status);
+    ASSERT_TRUE(showsWithin(*window, title, 30s));
+
+    // F12 twice: two pictures of exactly the screen, the second beside the first.
+    ASSERT_TRUE(x().key("F12"));
+    ASSERT_TRUE(x().key("F12"));
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         screenshots().size() < 2 && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(50ms);
+    const auto shots = screenshots();
+    ASSERT_EQ(shots.size(), 2u);
+    for (const fs::path& shot : shots) {
+        const auto picture = testing_x::readPng(shot);
+        ASSERT_TRUE(picture) << shot;
+        EXPECT_EQ(picture->width, 320);
+        EXPECT_EQ(picture->height, 200);
+        EXPECT_TRUE(picture->pixels == title.pixels) << shot << " is not the screen";
+    }
+
+    // Alt+C: the screen's text on the clipboard.
+    ASSERT_TRUE(x().key("alt+c"));
+    std::optional<std::string> copied;
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         copied != headlessText("") && std::chrono::steady_clock::now() < deadline;)
+        copied = x().clipboardText(2s);
+    EXPECT_EQ(copied, headlessText(""));
+
+    // Alt+M: the window says it is muted, and says so no longer after the second press.
+    ASSERT_TRUE(x().key("alt+m"));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(x().windowName(*window), std::optional<std::string>("Brinemark (muted)"));
+    ASSERT_TRUE(x().key("alt+m"));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(x().windowName(*window), std::optional<std::string>("Brinemark"));
+
+    // Covered and uncovered, then made smaller: the picture is drawn anew each time.
+    ASSERT_TRUE(x().coverAndUncover(*window));
+    ASSERT_TRUE(showsWithin(*window, title, 10s));
+    ASSERT_TRUE(testing_x::runTool({"xdotool", "windowsize", *window, "640", "480"}, x().environment()));
+    ASSERT_TRUE(showsWithin(*window, title, 10s));
+
+    // The title still waits for its key: none of the window's keys was one of the game's.
+    ASSERT_TRUE(x().key("space"));
+    ASSERT_TRUE(showsWithin(*window, headlessScreen(" ", true, status), 30s));
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+}
+
 TEST_F(RealWindow, PlatformErrorIsShownInTheWindowUntilAKeyThenTheGameStopsWithStatus1) {
     // No data files: the title picture is missing.
     Child game = startGame(scratch_ / "empty");
@@ -192,7 +285,9 @@ TEST_F(RealWindow, PlatformErrorIsShownInTheWindowUntilAKeyThenTheGameStopsWithS
     ASSERT_TRUE(window) << "no window";
     ASSERT_TRUE(x().focus(*window));
     playSteps(*window,
-              {{"the title", {}, ""}, {"the sound menu", {"KP_Enter"}, "{Enter}"}, {"File not found", {"KP_1"}, "1"}},
+              {{"the title", {}, ""},
+               {"the sound menu", {"KP_Enter"}, "{Enter}"},
+               {"File not found", {"KP_1"}, "1"}},
               false);
     EXPECT_EQ(game.waitForExit(500ms), std::nullopt) << "the message must stay until a key";
     ASSERT_TRUE(x().key("Escape"));
@@ -207,8 +302,10 @@ TEST_F(RealWindow, InstalledGameFindsItsDataAndKeepsTheRecordInThePlayersDirecto
     ASSERT_TRUE(window) << "no window";
     ASSERT_TRUE(x().focus(*window));
     // The title picture comes from the installed data.
-    playSteps(*window, {{"the title", {}, ""}, {"the sound menu", {"space"}, " "}, {"the title picture", {"KP_0"}, "0"}},
-              true);
+    playSteps(
+        *window,
+        {{"the title", {}, ""}, {"the sound menu", {"space"}, " "}, {"the title picture", {"KP_0"}, "0"}},
+        true);
     ASSERT_TRUE(x().requestClose(*window));
     EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
     EXPECT_TRUE(fs::exists(scratch_ / "player" / "brinemark" / "rec.dat"));
