@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 
+#include "assets/drawing.h"
 #include "assets/sources.h"
 #include "game/chart_data.h"
 
@@ -31,12 +32,19 @@ constexpr int kShore = 3;  // brown: the shore line, the names, the frame
 
 using CellGrid = std::array<std::array<bool, kColumns>, kRows>;
 
-// Land and port cells: a port is a town on the shore, so it is drawn as land.
-CellGrid landCells() {
+// The land cells of the chart, and with them the port cells when asked.
+CellGrid landCells(bool withPorts) {
     CellGrid g{};
     forEachLandCell([&](int x, int y) { g[static_cast<size_t>(y)][static_cast<size_t>(x)] = true; });
-    for (const auto& p : portCells) g[static_cast<size_t>(p.y)][static_cast<size_t>(p.x)] = true;
+    if (withPorts)
+        for (const auto& p : portCells) g[static_cast<size_t>(p.y)][static_cast<size_t>(p.x)] = true;
     return g;
+}
+
+bool isPortCell(int x, int y) {
+    for (const auto& p : portCells)
+        if (p.x == x && p.y == y) return true;
+    return false;
 }
 
 // A smooth wave from a fixed lattice of values, to break the straight shores of the cells.
@@ -71,14 +79,16 @@ PixelMask shapeLand(const CellGrid& cells) {
     constexpr double kSigma = 3.2;
     std::array<double, 2 * kRadius + 1> kernel{};
     double sum = 0;
-    for (int k = -kRadius; k <= kRadius; ++k) sum += kernel[static_cast<size_t>(k + kRadius)] = std::exp(-k * k / (2 * kSigma * kSigma));
+    for (int k = -kRadius; k <= kRadius; ++k)
+        sum += kernel[static_cast<size_t>(k + kRadius)] = std::exp(-k * k / (2 * kSigma * kSigma));
     for (auto& k : kernel) k /= sum;
 
     static std::array<std::array<double, kChartWidth + 2 * kRadius>, kChartHeight + 2 * kRadius> across{};
     for (int y = -kRadius; y < kChartHeight + kRadius; ++y)
         for (int x = 0; x < kChartWidth; ++x) {
             double v = 0;
-            for (int k = -kRadius; k <= kRadius; ++k) v += kernel[static_cast<size_t>(k + kRadius)] * (cellAt(x + k, y) ? 1.0 : 0.0);
+            for (int k = -kRadius; k <= kRadius; ++k)
+                v += kernel[static_cast<size_t>(k + kRadius)] * (cellAt(x + k, y) ? 1.0 : 0.0);
             across[static_cast<size_t>(y + kRadius)][static_cast<size_t>(x)] = v;
         }
     PixelMask land{};
@@ -86,8 +96,10 @@ PixelMask shapeLand(const CellGrid& cells) {
         for (int x = 0; x < kChartWidth; ++x) {
             double v = 0;
             for (int k = -kRadius; k <= kRadius; ++k)
-                v += kernel[static_cast<size_t>(k + kRadius)] * across[static_cast<size_t>(y + k + kRadius)][static_cast<size_t>(x)];
-            v += 0.22 * smoothWave(x, y, 9.0) + 0.12 * smoothWave(x + 100, y + 50, 4.5) + 0.05 * smoothWave(x + 37, y + 91, 2.0);
+                v += kernel[static_cast<size_t>(k + kRadius)] *
+                     across[static_cast<size_t>(y + k + kRadius)][static_cast<size_t>(x)];
+            v += 0.22 * smoothWave(x, y, 9.0) + 0.12 * smoothWave(x + 100, y + 50, 4.5) +
+                 0.05 * smoothWave(x + 37, y + 91, 2.0);
             land[static_cast<size_t>(y)][static_cast<size_t>(x)] = v > 0.5;
         }
     // The middle of every cell keeps its kind: four pixels square (offsets 3..6) of open water in a
@@ -114,7 +126,8 @@ void smoothShore(PixelMask& land) {
                 int same = 0;
                 const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
                 for (int d = 0; d < 4; ++d) {
-                    const int nx = std::clamp(x + dx[d], 0, kChartWidth - 1), ny = std::clamp(y + dy[d], 0, kChartHeight - 1);
+                    const int nx = std::clamp(x + dx[d], 0, kChartWidth - 1),
+                              ny = std::clamp(y + dy[d], 0, kChartHeight - 1);
                     same += land[static_cast<size_t>(ny)][static_cast<size_t>(nx)] == self;
                 }
                 if (same <= 1) next[static_cast<size_t>(y)][static_cast<size_t>(x)] = !self;
@@ -123,7 +136,79 @@ void smoothShore(PixelMask& land) {
     }
 }
 
-bool inCellMiddle(int x, int y) { return x % kCell >= 3 && x % kCell <= 6 && y % kCell >= 3 && y % kCell <= 6; }
+bool inCellMiddle(int x, int y) {
+    return x % kCell >= 3 && x % kCell <= 6 && y % kCell >= 3 && y % kCell <= 6;
+}
+
+// A town stands on its coast. Round each port the coast is shaped as if the port were sea, then the
+// town is set on it: a round of land the size of its mark in the middle of the port's cell, joined
+// to each neighbouring land cell by a neck along the line between the two cells' middles (for
+// Hundested, at the tip of its peninsula, a spit across the corner). The mark's ring is then the
+// shore where the town meets the sea. The necks keep off the middles of the sea cells beside them.
+void settleTowns(PixelMask& land, const CellGrid& cells) {
+    const PixelMask coast = shapeLand(landCells(false));
+    auto isLand = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < kColumns && y < kRows &&
+               cells[static_cast<size_t>(y)][static_cast<size_t>(x)];
+    };
+    for (const auto& port : portCells) {
+        const int px = port.x, py = port.y;
+        const int left = std::max(0, px - 1) * kCell, right = std::min(kColumns, px + 2) * kCell;
+        const int top = std::max(0, py - 1) * kCell, bottom = std::min(kRows, py + 2) * kCell;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                auto& pixel = land[static_cast<size_t>(y)][static_cast<size_t>(x)];
+                pixel = coast[static_cast<size_t>(y)][static_cast<size_t>(x)];
+                const double cx = x - (px * kCell + 4.5), cy = y - (py * kCell + 4.5);
+                if (x / kCell == px && y / kCell == py && std::hypot(cx, cy) <= 3.0) pixel = true;
+            }
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if ((dx == 0 && dy == 0) || !isLand(px + dx, py + dy) || isPortCell(px + dx, py + dy))
+                    continue;
+                const double ax = px * kCell + 4.5, ay = py * kCell + 4.5;
+                const double bx = ax + dx * kCell, by = ay + dy * kCell;
+                const double length2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
+                for (int y = std::max(0, top); y < bottom; ++y)
+                    for (int x = std::max(0, left); x < right; ++x) {
+                        const double t =
+                            std::clamp(((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / length2, 0.0, 1.0);
+                        if (std::hypot(x - (ax + t * (bx - ax)), y - (ay + t * (by - ay))) > 2.5) continue;
+                        if (inCellMiddle(x, y) && !isLand(x / kCell, y / kCell)) continue;
+                        land[static_cast<size_t>(y)][static_cast<size_t>(x)] = true;
+                    }
+            }
+    }
+}
+
+// Takes away land narrower than three pixels (threads and spikes off the shore), then water as
+// narrow (cracks in the land): at four colours such slivers read as dirt. The cells' middles stay.
+void clearSlivers(PixelMask& land) {
+    auto at = [&](const PixelMask& m, int x, int y, bool beyond) {
+        if (x < 0 || y < 0 || x >= kChartWidth || y >= kChartHeight) return beyond;
+        return m[static_cast<size_t>(y)][static_cast<size_t>(x)];
+    };
+    for (const bool kind : {true, false}) {
+        // Shrink the kind by one pixel all round, then grow what is left by one pixel again.
+        PixelMask shrunk = land;
+        for (int y = 0; y < kChartHeight; ++y)
+            for (int x = 0; x < kChartWidth; ++x) {
+                bool whole = true;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) whole = whole && at(land, x + dx, y + dy, kind) == kind;
+                if (!whole) shrunk[static_cast<size_t>(y)][static_cast<size_t>(x)] = !kind;
+            }
+        for (int y = 0; y < kChartHeight; ++y)
+            for (int x = 0; x < kChartWidth; ++x) {
+                auto& pixel = land[static_cast<size_t>(y)][static_cast<size_t>(x)];
+                if (pixel != kind || inCellMiddle(x, y)) continue;
+                bool near = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) near = near || at(shrunk, x + dx, y + dy, !kind) == kind;
+                if (!near) pixel = !kind;
+            }
+    }
+}
 
 // Drops specks of land in the sea and pools of sea in the land: pieces of a few pixels that hold
 // no cell's middle read as dirt, not as islands or lakes.
@@ -164,24 +249,29 @@ void dropSpecks(PixelMask& land) {
 void keepCellsTheirKind(PixelMask& land, const CellGrid& cells) {
     for (int cy = 0; cy < kRows; ++cy)
         for (int cx = 0; cx < kColumns; ++cx) {
+            if (isPortCell(cx, cy)) continue;  // a town is the size of its mark
             const bool kind = cells[static_cast<size_t>(cy)][static_cast<size_t>(cx)];
             for (double r = 2.5;; r += 0.5) {
                 int own = 0;
                 for (int y = 0; y < kCell; ++y)
                     for (int x = 0; x < kCell; ++x)
-                        own += land[static_cast<size_t>(cy * kCell + y)][static_cast<size_t>(cx * kCell + x)] == kind;
+                        own +=
+                            land[static_cast<size_t>(cy * kCell + y)][static_cast<size_t>(cx * kCell + x)] ==
+                            kind;
                 if (own >= 60) break;
                 for (int y = 0; y < kCell; ++y)
                     for (int x = 0; x < kCell; ++x)
                         if (std::hypot(x - 4.5, y - 4.5) <= r)
-                            land[static_cast<size_t>(cy * kCell + y)][static_cast<size_t>(cx * kCell + x)] = kind;
+                            land[static_cast<size_t>(cy * kCell + y)][static_cast<size_t>(cx * kCell + x)] =
+                                kind;
             }
         }
 }
 
 void paintLand(Display& d, const PixelMask& land) {
     auto at = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= kChartWidth || y >= kChartHeight) return true;  // the shore runs on past the edge
+        if (x < 0 || y < 0 || x >= kChartWidth || y >= kChartHeight)
+            return true;  // the shore runs on past the edge
         return land[static_cast<size_t>(y)][static_cast<size_t>(x)];
     };
     for (int y = 0; y < kChartHeight; ++y)
@@ -192,15 +282,11 @@ void paintLand(Display& d, const PixelMask& land) {
         }
 }
 
-// A port: a red town mark with a brown ring, the sign of a town on old charts.
+// A port: a red town mark in a brown ring, the sign of a town on old charts. The town's round of
+// land is the mark's size, so towards the sea its ring is the shore line itself.
 void drawPortMark(Display& d, int cx, int cy) {
-    const int x = cx * kCell + 1, y = cy * kCell + 1;
-    const std::vector<const char*> mark = {
-        "..0000..", ".033330.", "03322330", "03222230", "03222230", "03322330", ".033330.", "..0000..",
-    };
-    for (size_t r = 0; r < mark.size(); ++r)
-        for (size_t c = 0; mark[r][c]; ++c)
-            if (mark[r][c] != '.') d.setPixel(x + static_cast<int>(c), y + static_cast<int>(r), mark[r][c] - '0');
+    const int x = cx * kCell + 2, y = cy * kCell + 2;
+    drawArt(d, x, y, {".3333.", "332233", "322223", "322223", "332233", ".3333."});
 }
 
 // A name on the chart, in brown with a thin blue edge wherever it crosses the land, so that it
@@ -228,7 +314,7 @@ struct PortLabel {
     int x, y;
 };
 constexpr PortLabel kPortLabels[] = {
-    {"COPENHAGEN", 263, 117}, {"ELSINORE", 218, 77},  {"HUNDESTED", 166, 67}, {"GRENAA", 102, 17},
+    {"COPENHAGEN", 263, 117}, {"ELSINORE", 218, 77},   {"HUNDESTED", 166, 67}, {"GRENAA", 102, 17},
     {"EBELTOFT", 82, 47},     {"KALUNDBORG", 68, 137}, {"MOELLE", 212, 27},
 };
 
@@ -237,7 +323,9 @@ void drawPanelFrame(Display& d) {
     d.fillBox(kChartWidth, 0, 319, kChartHeight - 1, kSea);
     d.drawLine(kChartWidth + 2, 0, kChartWidth + 2, kChartHeight + 2, kShore);
     d.drawLine(kChartWidth + 7, 0, kChartWidth + 7, kChartHeight + 2, kShore);
-    for (int y = 0; y < kChartHeight; y += kCell) d.fillBox(kChartWidth + 3, y + (y / kCell % 2) * 5, kChartWidth + 6, y + (y / kCell % 2) * 5 + 4, kShore);
+    for (int y = 0; y < kChartHeight; y += kCell)
+        d.fillBox(kChartWidth + 3, y + (y / kCell % 2) * 5, kChartWidth + 6, y + (y / kCell % 2) * 5 + 4,
+                  kShore);
     // The panel: a double box with the same three columns as the battle status panel.
     d.fillBox(0, kChartHeight, 319, 199, kSea);
     d.drawLine(0, 162, 319, 162, kShore);
@@ -255,9 +343,11 @@ void drawPanelFrame(Display& d) {
 
 void drawChartPicture(Display& d, const Lettering& lettering) {
     d.clearScreen();
-    const CellGrid cells = landCells();
+    const CellGrid cells = landCells(true);
     PixelMask land = shapeLand(cells);
+    settleTowns(land, cells);
     smoothShore(land);
+    clearSlivers(land);
     dropSpecks(land);
     keepCellsTheirKind(land, cells);
     paintLand(d, land);
