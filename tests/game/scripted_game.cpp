@@ -54,6 +54,11 @@ void ScriptedGame::run(Phase first) {
 }
 
 void ScriptedGame::prepareWithoutStartup() {
+    bm::test::prepareWithoutStartup(game);
+}
+
+void prepareWithoutStartup(Game& game) {
+    Machine& m = game.m;
     GameState& s = game.s;
     armKeyTraps(game);
     m.enableKeyTrap(TrapKey::F1);

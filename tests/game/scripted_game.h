@@ -57,6 +57,9 @@ struct ScriptedGame {
     void writeFile(const std::string& name, const std::vector<uint8_t>& bytes) const;
 };
 
+// The state the introduction leaves (see ScriptedGame::prepareWithoutStartup), for a game on any host.
+void prepareWithoutStartup(Game& game);
+
 // A "rec.dat" holding record 2 with this score and holder (padded to 25 characters).
 std::vector<uint8_t> recordFileBytes(int16_t score, const std::string& holder);
 
