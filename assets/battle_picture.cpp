@@ -31,8 +31,8 @@ constexpr int kHorizon = 17;  // high, so that the enemy ship stands wholly agai
 
 // A square sail hanging from its yard at `top`, centred on the mast at `x`, its foot bellied
 // downwards; the side away from the light is shaded.
-void squareSail(Display& d, double x, double top, double bottom, double halfTop, double halfFoot, double belly,
-                bool shade) {
+void squareSail(Display& d, double x, double top, double bottom, double halfTop, double halfFoot,
+                double belly, bool shade) {
     std::vector<Point> p = {{x - halfTop, top}, {x + halfTop, top}, {x + halfFoot, bottom}};
     append(p, curve({x + halfFoot, bottom}, {x, bottom + 2 * belly}, {x - halfFoot, bottom}, 8));
     fillPolygon(d, p, kWhite);
@@ -52,8 +52,10 @@ void drawEnemyShip(Display& d) {
     const double masts[] = {215, 226, 237};
     const double heads[] = {25, 22, 29};
     for (int i = 0; i < 3; ++i) {
-        d.drawLine(static_cast<int>(masts[i]), static_cast<int>(heads[i]), static_cast<int>(masts[i]), 58, kCyan);
-        fillPolygon(d, {{masts[i] + 1, heads[i]}, {masts[i] + 7, heads[i] + 1.5}, {masts[i] + 1, heads[i] + 3}},
+        d.drawLine(static_cast<int>(masts[i]), static_cast<int>(heads[i]), static_cast<int>(masts[i]), 58,
+                   kCyan);
+        fillPolygon(d,
+                    {{masts[i] + 1, heads[i]}, {masts[i] + 7, heads[i] + 1.5}, {masts[i] + 1, heads[i] + 3}},
                     kMagenta);
     }
     // Bowsprit and the jib between it and the foremast.
@@ -88,7 +90,9 @@ void drawEnemyShip(Display& d) {
 // The player's own ship in the foreground, her bow to the right towards the enemy, her courses
 // furled for battle. Her side is painted in the chequer of a ship of the line: white bands along
 // the gun decks broken by the dark gun ports.
-double ownRail(double x) { return 77 - 11 * std::pow(std::max(0.0, x) / 150, 2.2); }
+double ownRail(double x) {
+    return 77 - 11 * std::pow(std::max(0.0, x) / 150, 2.2);
+}
 
 void drawOwnShip(Display& d) {
     constexpr double kWater = 116;
@@ -147,21 +151,26 @@ void drawOwnShip(Display& d) {
 void drawSea(Display& d) {
     // The horizon, with the low coast of Scania far off to the right.
     d.drawLine(153, kHorizon, 319, kHorizon, kCyan);
-    fillPolygon(d, {{266, kHorizon}, {276, kHorizon - 3}, {290, kHorizon - 4}, {304, kHorizon - 3}, {320, kHorizon - 5},
-                    {320, kHorizon}},
+    fillPolygon(d,
+                {{266, kHorizon},
+                 {276, kHorizon - 3},
+                 {290, kHorizon - 4},
+                 {304, kHorizon - 3},
+                 {320, kHorizon - 5},
+                 {320, kHorizon}},
                 kCyan);
     // Swell: short strokes in rows that spread out towards the viewer, kept off the places where
     // the splashes rise, the enemy ship and the text cells.
     struct Row {
         int y, step, length, offset;
     };
-    const Row rows[] = {{49, 22, 3, 4},  {54, 26, 4, 15}, {61, 30, 5, 2},   {69, 34, 6, 20},
-                        {79, 38, 7, 6},  {91, 42, 8, 28}, {104, 46, 10, 12}, {117, 52, 12, 40}};
+    const Row rows[] = {{49, 22, 3, 4}, {54, 26, 4, 15}, {61, 30, 5, 2},    {69, 34, 6, 20},
+                        {79, 38, 7, 6}, {91, 42, 8, 28}, {104, 46, 10, 12}, {117, 52, 12, 40}};
     for (const auto& r : rows)
         for (int x = 152 + r.offset; x + r.length < 320; x += r.step) {
             const bool nearEnemy = x + r.length >= 196 && x <= 254 && r.y <= 72;
-            const bool splashes = r.y >= 56 && r.y <= 96 && ((x + r.length >= 153 && x <= 212) ||
-                                                              (x + r.length >= 222 && x <= 304));
+            const bool splashes = r.y >= 56 && r.y <= 96 &&
+                                  ((x + r.length >= 153 && x <= 212) || (x + r.length >= 222 && x <= 304));
             if (nearEnemy || splashes || r.y >= 117) continue;
             d.drawLine(x, r.y, x + r.length, r.y, kCyan);
             d.drawLine(x + 1, r.y - 1, x + r.length - 1, r.y - 1, kCyan);
@@ -200,7 +209,9 @@ void drawPlotBox(Display& d) {
         d.setPixel(64, y, kCyan);
         d.setPixel(112, y, kCyan);
     }
-    // The enemy's place, in the middle: a small sign of the target where a hit's marker lands.
+    // The enemy's place, in the middle: a small hull, the target, just under where a hit's marker
+    // lands (the marker's own places stay clear).
+    d.drawLine(82, 44, 93, 44, kMagenta);
     d.drawLine(84, 45, 91, 45, kMagenta);
 }
 
@@ -227,8 +238,8 @@ void drawWindRose(Display& d) {
 void caption(Display& d, int row, int column, std::string_view text, int colour) {
     d.locate(row, column, false);
     d.printText(text);
-    recolour(d, 8 * (column - 1), 8 * (row - 1), 8 * (column - 1 + static_cast<int>(text.size())) - 1, 8 * row - 1,
-             kWhite, colour);
+    recolour(d, 8 * (column - 1), 8 * (row - 1), 8 * (column - 1 + static_cast<int>(text.size())) - 1,
+             8 * row - 1, kWhite, colour);
 }
 
 // The panel under the scene: the range, the wind, and the table of both ships' strength.

@@ -23,7 +23,9 @@ constexpr int kWhite = 3;
 constexpr int kHorizon = 32;
 constexpr double kWater = 166;  // the big ship's waterline
 
-int px(double v) { return static_cast<int>(std::lround(v)); }
+int px(double v) {
+    return static_cast<int>(std::lround(v));
+}
 
 void drawTitle(Display& d, const Lettering& l) {
     const std::string_view name = "BRINEMARK";
@@ -40,9 +42,9 @@ void drawSkyAndSea(Display& d) {
     struct Row {
         int y, step, length, offset;
     };
-    const Row rows[] = {{38, 18, 2, 40},  {44, 20, 3, 48},  {52, 24, 4, 6},   {61, 28, 5, 18}, {71, 32, 6, 2},
-                        {83, 36, 8, 22},  {97, 42, 10, 8},  {113, 48, 12, 30}, {131, 56, 14, 4},
-                        {151, 64, 18, 36}, {173, 74, 22, 10}, {186, 80, 26, 52}};
+    const Row rows[] = {{38, 18, 2, 40},  {44, 20, 3, 48},   {52, 24, 4, 6},    {61, 28, 5, 18},
+                        {71, 32, 6, 2},   {83, 36, 8, 22},   {97, 42, 10, 8},   {113, 48, 12, 30},
+                        {131, 56, 14, 4}, {151, 64, 18, 36}, {173, 74, 22, 10}, {186, 80, 26, 52}};
     for (const auto& r : rows)
         for (int x = r.offset - 80; x < 320; x += r.step) {
             const bool calm = r.y < 56 && x + r.length >= 0 && x <= 124;
@@ -52,19 +54,22 @@ void drawSkyAndSea(Display& d) {
             d.drawLine(std::max(0, x), r.y, x2, r.y, kCyan);
             if (r.length >= 8) {
                 d.drawLine(std::max(0, x + 2), r.y - 1, std::min(319, x + r.length - 2), r.y - 1, kCyan);
-                d.drawLine(std::max(0, x + r.length / 3), r.y - 2, std::min(319, x + r.length - r.length / 3), r.y - 2,
-                           kWhite);
+                d.drawLine(std::max(0, x + r.length / 3), r.y - 2, std::min(319, x + r.length - r.length / 3),
+                           r.y - 2, kWhite);
             }
         }
 }
 
 // A square sail set from its yard at `top` to its foot at `bottom`, bellied by the wind from
 // astern (from the right): the foot curves down, the leech on the right is shaded.
-void squareSail(Display& d, double x, double top, double bottom, double halfTop, double halfFoot, double belly) {
+void squareSail(Display& d, double x, double top, double bottom, double halfTop, double halfFoot,
+                double belly) {
     std::vector<Point> p;
-    append(p, curve({x - halfTop, top}, {x - halfTop - belly, (top + bottom) / 2}, {x - halfFoot, bottom}, 8));
+    append(p,
+           curve({x - halfTop, top}, {x - halfTop - belly, (top + bottom) / 2}, {x - halfFoot, bottom}, 8));
     append(p, curve({x - halfFoot, bottom}, {x, bottom + 2 * belly}, {x + halfFoot, bottom}, 10));
-    append(p, curve({x + halfFoot, bottom}, {x + halfTop + belly * 0.5, (top + bottom) / 2}, {x + halfTop, top}, 8));
+    append(p, curve({x + halfFoot, bottom}, {x + halfTop + belly * 0.5, (top + bottom) / 2},
+                    {x + halfTop, top}, 8));
     fillPolygon(d, p, kWhite);
     // The shaded side, and a seam of cyan across the middle where the reef band runs.
     for (int yy = px(top); yy <= px(bottom + 2 * belly); ++yy)
@@ -118,7 +123,21 @@ void drawHull(Display& d) {
     // The stern gallery's windows high at the right.
     for (int x = 292; x <= 316; x += 6) d.fillBox(x, px(rail(x)) + 2, x + 2, px(rail(x)) + 5, kCyan);
     // Foam at the bow and along the waterline.
-    for (int x = 150; x <= 319; x += 2) d.setPixel(x + (x / 2) % 2, px(kWater) + 1, kWhite);
+    // The wash along the hull: uneven white streaks hugging the waterline, and below them shorter
+    // cyan ripples under the gaps, thinning towards the stern.
+    uint32_t wash = 2024u;
+    auto draw = [&](int bound) {
+        wash = wash * 1103515245u + 12345u;
+        return static_cast<int>((wash >> 16) % static_cast<uint32_t>(bound));
+    };
+    for (int x = 150; x <= 319;) {
+        const int length = 2 + draw(x < 230 ? 9 : 5), gap = 1 + draw(x < 230 ? 4 : 7);
+        d.drawLine(x, px(kWater) + 1, std::min(319, x + length - 1), px(kWater) + 1, kWhite);
+        if (gap > 2)
+            d.drawLine(x + length, px(kWater) + 2, std::min(319, x + length + gap - 2), px(kWater) + 2,
+                       kCyan);
+        x += length + gap;
+    }
     fillPolygon(d, {{150, kWater + 1}, {176, kWater - 3}, {196, kWater + 1}, {180, kWater + 3}}, kWhite);
     d.drawLine(140, px(kWater) + 3, 200, px(kWater) + 3, kCyan);
 }
@@ -169,32 +188,19 @@ void drawRig(Display& d) {
 void drawAngel(Display& d) {
     drawArt(d, 118, 96,
             {
-                "....................3...........",
-                ".................3333...........",
-                "...............33333.3..........",
-                ".............333333.33..........",
-                "............33333..333..........",
-                "...........33333..3333..........",
-                "...333....3333...33333..........",
-                "..33333..33331..33333...........",
-                ".3331133.3333..333331...........",
-                ".333.1133333..3333331...........",
-                "22.3311333331333333.............",
-                "2222331333333333331.............",
-                "22..3333333333333311............",
-                ".....333333333331111............",
-                "......1333333333331.............",
-                "........3333333333331...........",
-                "........33333333333331..........",
-                ".........33333333333331.........",
-                "..........3333333333331.........",
-                "...........33333333333313.......",
-                "............333333333333133.....",
-                ".............33333333333313333..",
-                "..............3333333333331.3333",
-                "...............33313333333..3333",
-                "................33.13333333333..",
-                ".................3..1333333333..",
+                "....................3...........", ".................3333...........",
+                "...............33333.3..........", ".............333333.33..........",
+                "............33333..333..........", "...........33333..3333..........",
+                "...333....3333...33333..........", "..33333..33331..33333...........",
+                ".3331133.3333..333331...........", ".333.1133333..3333331...........",
+                "22.3311333331333333.............", "2222331333333333331.............",
+                "22..3333333333333311............", ".....333333333331111............",
+                "......1333333333331.............", "........3333333333331...........",
+                "........33333333333331..........", ".........33333333333331.........",
+                "..........3333333333331.........", "...........33333333333313.......",
+                "............333333333333133.....", ".............33333333333313333..",
+                "..............3333333333331.3333", "...............33313333333..3333",
+                "................33.13333333333..", ".................3..1333333333..",
                 ".....................113333.....",
             });
 }
