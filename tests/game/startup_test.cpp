@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "scripted_game.h"
 
 namespace bm::test {
@@ -97,6 +99,29 @@ TEST(SoundMenu, TheTitleMusicPlaysOnlyWithSound) {
                                          [](const SoundEvent& e) { return e.kind == SoundKind::Note; });
         EXPECT_EQ(anyNote, choice == '1');
         EXPECT_EQ(g.game.s.mapGrid[12][25], 2);
+    }
+}
+
+TEST(Loading, TheChartGridItsLandAndPorts) {
+    // The chart as loaded, row y = 0..15, column x = 0..30: '.' open sea, '#' land, a digit the
+    // port of that number. Copenhagen (25, 12) and Ebeltoft (7, 4) are ports although they stand
+    // among the land; columns 0 and 30 hold neither land nor port.
+    static constexpr std::array<const char*, kMapRows> kChart = {
+        "..........................##...", "........#5.................##..",
+        "....##.##..................##..", "..##.###................8#..#..",
+        "..#..#.6..................###..", "..#.#..#..................##...",
+        "..#..................###...#...", "..#.................#####3.##..",
+        "..#..##......##...4..####...#..", ".##...#....#...##..#.####.#.##.",
+        "......#........##..#.####....#.", "......#.......##...#.####....#.",
+        "...#......##########.####2.....", "...........7##..##########.....",
+        "...........#.........#####.....", ".....................####......"};
+    ScriptedGame g("{Enter}0");
+    g.run();  // stops at the prompt on the title picture, the loading done
+    for (int y = 0; y < kMapRows; ++y) {
+        std::string row;
+        for (const int16_t cell : g.game.s.mapGrid[static_cast<size_t>(y)])
+            row += cell == 0 ? '.' : cell == 1 ? '#' : static_cast<char>('0' + cell);
+        EXPECT_EQ(row, kChart[static_cast<size_t>(y)]) << "row " << y;
     }
 }
 
