@@ -173,6 +173,22 @@ TEST(Promotion, EveryRankStep) {
     }
 }
 
+TEST(Promotion, AFanfareOnlyWithSoundAndAPauseOverTheMessage) {
+    for (const int16_t soundOn : {int16_t{0}, int16_t{-1}}) {
+        Prepared g("");
+        g.game.s.soundOn = soundOn;
+        const Nanos start = g.host.now();
+        promote(g.game);
+        // "O3CEGO4CO3GEC2": seven notes (here in the foreground mode a fresh machine starts with).
+        int notes = 0;
+        for (const SoundEvent& e : g.host.soundEvents())
+            if (e.kind == SoundKind::Note) ++notes;
+        EXPECT_EQ(notes, soundOn != 0 ? 7 : 0);
+        EXPECT_GE(g.host.now() - start, pauseNanos(5000));
+        if (soundOn == 0) EXPECT_LT(g.host.now() - start, pauseNanos(5100));
+    }
+}
+
 TEST(Promotion, ToAdmiralWinsTheGame) {
     Prepared g("6");
     g.game.s.rankLevel = 8;
