@@ -61,16 +61,17 @@ void drawEnemyShip(Display& d) {
     // Bowsprit and the jib between it and the foremast.
     d.drawLine(205, 55, 201, 51, kCyan);
     fillPolygon(d, {{214, 30}, {213.5, 50}, {203, 52}}, kWhite);
-    // Fore: course, topsail, topgallant.
+    // Fore: course, topsail, topgallant. Side by side the sails of two masts meet or stand well
+    // apart, never a pixel or two apart, which would read as cracks.
     squareSail(d, 215, 47, 54, 5, 6, 1.5, true);
-    squareSail(d, 215, 37, 44, 4, 5, 1.2, true);
+    squareSail(d, 215, 37, 44, 5.5, 6, 1.2, true);
     squareSail(d, 215, 29, 34, 3, 3.5, 0.8, true);
     // Main: the tallest.
     squareSail(d, 226, 46, 54, 6, 7, 1.5, true);
     squareSail(d, 226, 35, 43, 5, 6, 1.2, true);
     squareSail(d, 226, 26, 32, 3.5, 4, 0.8, true);
     // Mizzen: a topsail and the gaff sail.
-    squareSail(d, 237, 38, 44, 3.5, 4.5, 1, true);
+    squareSail(d, 237, 38, 44, 5, 5.5, 1, true);
     squareSail(d, 237, 31, 35, 2.5, 3, 0.6, true);
     fillPolygon(d, {{238, 47}, {246, 50}, {246, 56}, {238, 56}}, kWhite);
     checker(d, 242, 47, 247, 56, kWhite, kCyan);
@@ -176,9 +177,17 @@ void drawSea(Display& d) {
             d.drawLine(x + 1, r.y - 1, x + r.length - 1, r.y - 1, kCyan);
         }
     // Foam along our waterline and at the enemy's.
-    for (int x = 0; x <= 122; x += 3) d.setPixel(x + (x / 3) % 2, 117, kWhite);
-    for (int x = 190; x <= 198; x += 2) d.setPixel(x, 67, kWhite);
-    for (int x = 252; x <= 262; x += 2) d.setPixel(x, 67, kWhite);
+    // Our wash is a broken line of streaks; hers, small with distance, two short ones.
+    uint32_t wash = 77u;
+    for (int x = 0; x <= 124;) {
+        wash = wash * 1103515245u + 12345u;
+        const int length = 4 + static_cast<int>((wash >> 16) % 9),
+                  gap = 1 + static_cast<int>((wash >> 24) % 3);
+        d.drawLine(x, 117, std::min(124, x + length - 1), 117, kWhite);
+        x += length + gap;
+    }
+    d.drawLine(192, 67, 197, 67, kWhite);
+    d.drawLine(253, 67, 259, 67, kWhite);
     d.drawLine(186, 68, 197, 68, kCyan);
     d.drawLine(253, 68, 266, 68, kCyan);
 }
