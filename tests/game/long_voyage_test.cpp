@@ -63,7 +63,8 @@ class Captain : public HeadlessHost {
   private:
     KeySink* sink_ = nullptr;
     uint32_t seed_ = 12345;
-    size_t targetPort_ = 0;
+    size_t round_ = 0;
+    size_t targetPort_ = 0;  // Copenhagen first
     int movesTowardsTarget_ = 0;
     bool harbourSceneNext_ = false;
     std::string harbourKeys_;
@@ -71,6 +72,7 @@ class Captain : public HeadlessHost {
     bool aimNext_ = false;
     bool withdrawn_ = false;
     bool boarding_ = false;
+    bool firstMenuOfVisit_ = false;
     bool boughtThisVisit_ = false;
 
     uint32_t draw(uint32_t n) {
@@ -110,6 +112,7 @@ class Captain : public HeadlessHost {
             const std::string page = screen();
             gustSide_ = page.find("left!!!") != std::string::npos ? 3 : 1;
             harbourSceneNext_ = true;
+            firstMenuOfVisit_ = true;
             boughtThisVisit_ = false;
             ++harbourEntries;
             return "x";
@@ -129,7 +132,7 @@ class Captain : public HeadlessHost {
             aimNext_ = true;
             return "s";
         }
-        if (shows("Do you sink it, (s)")) {
+        if (shows("Do you sink it, (s)") && !shows("en route for Copenhagen")) {
             if (++surrenders % 4 == 0) {
                 ++prizesSunk;
                 return "s";
@@ -145,8 +148,9 @@ class Captain : public HeadlessHost {
         return "";  // the run stops here and the test shows the screen
     }
 
-    // On the chart: towards the port of the moment three moves in four, else anywhere; the stores
-    // are kept up and the time limit kept away, so that only the sea decides how the voyage goes.
+    // On the chart: towards the port of the moment three moves in four, else anywhere. The grain and
+    // the crew are kept up and the time limit kept away, so that the voyage goes on as long as the
+    // test wants it to.
     std::string sail() {
         GameState& s = game->s;
         sampleDepth(Wait::Chart);
@@ -154,13 +158,16 @@ class Captain : public HeadlessHost {
         --movesToSail;
         ++chartMoves;
         if (s.grain < 100.0f) s.grain = 600.0f;
+        if (s.men < 80) s.men = 100;
         if (s.moveLimit - s.moveCount < 10) s.moveLimit = checked16(s.moveCount + 300);
         if (!promoteAtMove.empty() && chartMoves == promoteAtMove.front()) {
             promoteAtMove.erase(promoteAtMove.begin());
             s.points = static_cast<float>(s.goalPoints);
             ++promotionsGiven;
         }
-        if (++movesTowardsTarget_ > 200) nextTarget();
+        const PortCell& target = portCells[targetPort_];
+        if (++movesTowardsTarget_ > 200 || (target.x == s.shipX / 10 && target.y == s.shipY / 10))
+            nextTarget();
         const char towards = firstStepTowards(portCells[targetPort_], s.shipX / 10, s.shipY / 10);
         if (towards != 0 && draw(4) != 0) return std::string(1, towards);
         return std::string(1, "12346789"[draw(8)]);
@@ -196,8 +203,11 @@ class Captain : public HeadlessHost {
         return 0;
     }
 
+    // The next port of the round, or Copenhagen while prizes wait there.
     void nextTarget() {
-        targetPort_ = (targetPort_ + 3) % portCells.size();
+        const GameState& s = game->s;
+        round_ = (round_ + 3) % portCells.size();
+        targetPort_ = s.prizeCrew != 0 || s.prizeMoney != 0 ? 0 : round_;
         movesTowardsTarget_ = 0;
     }
 
@@ -205,7 +215,6 @@ class Captain : public HeadlessHost {
     // numbers to come (one draw per step) and plan the keys of all 18 steps.
     std::string steerThroughTheHarbour() {
         harbourSceneNext_ = false;
-        nextTarget();
         int gapLeft = 320;
         int gapRight = -1;
         for (int x = 8; x <= 311; ++x)
@@ -242,6 +251,8 @@ class Captain : public HeadlessHost {
         GameState& s = game->s;
         sampleDepth(Wait::PortMenu);
         ++portMenus;
+        if (firstMenuOfVisit_) nextTarget();
+        firstMenuOfVisit_ = false;
         if (!boughtThisVisit_ && s.grain < 500.0f && s.taels >= 200) {
             boughtThisVisit_ = true;
             ++purchases;
@@ -251,7 +262,6 @@ class Captain : public HeadlessHost {
     }
 
     std::string attackOrFlee() {
-        const GameState& s = game->s;
         sampleDepth(Wait::AttackOrFlee);
         if (withdrawn_) {  // back from the cannon battle: now flee
             withdrawn_ = false;
@@ -259,7 +269,7 @@ class Captain : public HeadlessHost {
             return "f";
         }
         ++sightings;
-        boarding_ = s.enemyType == 6 && s.men >= 60;  // a schooner always strikes at the first round
+        boarding_ = game->s.enemyType == 6;  // a schooner always strikes at the first round
         if (boarding_ || sightings % 6 == 0) return "a";
         ++flights;
         return "f";
@@ -324,13 +334,13 @@ TEST(LongVoyage, TheCallDepthStaysTheSameThroughPortsFightsAndPromotions) {
     // The voyage met what it should, as it landed; most harbour mouths were made.
     EXPECT_GE(c.harbourEntries, 100) << summary;
     EXPECT_LT(c.lostInHarbour, c.harbourEntries / 4) << summary;
-    EXPECT_GE(c.purchases, 10) << summary;
-    EXPECT_GE(c.prizePayouts, 1) << summary;
-    EXPECT_GE(c.flights, 300) << summary;
-    EXPECT_GE(c.cannonWithdrawals, 50) << summary;
-    EXPECT_GE(c.prizesSent, 3) << summary;
-    EXPECT_GE(c.prizesSunk, 1) << summary;
-    EXPECT_GE(c.fogs, 100) << summary;
+    EXPECT_GE(c.purchases, 20) << summary;
+    EXPECT_GE(c.prizePayouts, 5) << summary;
+    EXPECT_GE(c.flights, 200) << summary;
+    EXPECT_GE(c.cannonWithdrawals, 30) << summary;
+    EXPECT_GE(c.prizesSent, 10) << summary;
+    EXPECT_GE(c.prizesSunk, 3) << summary;
+    EXPECT_GE(c.fogs, 50) << summary;
     // The loop over phases: every wait of the same screen sits at the same depth of the stack.
     for (const Wait where : {Wait::Chart, Wait::PortMenu, Wait::AttackOrFlee}) {
         const std::set<size_t>& seen = c.depths[where];
