@@ -66,10 +66,16 @@ TEST(Runner, AWholeGameEndsWithItsOutputs) {
 
 TEST(Runner, StopsWhenTheScriptIsUsedUp) {
     const auto dir = makeGameDirectory();
-    const RunResult r = runRunner("--keys '{Enter}' --state", dir);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("\"ended\": false"), std::string::npos);
-    EXPECT_NE(r.out.find("\"rngState\": 5"), std::string::npos);  // seconds 00
+    // The same script on the command line and in a file whose last line ends as an editor leaves it.
+    std::ofstream(dir / "keys.txt") << "{Enter}\n";
+    for (const std::string& keys :
+         {std::string("--keys '{Enter}'"), "--keys-file '" + (dir / "keys.txt").string() + "'"}) {
+        const RunResult r = runRunner(keys + " --state", dir);
+        EXPECT_EQ(r.status, 0) << keys;
+        EXPECT_NE(r.out.find("\"ended\": false"), std::string::npos) << keys;
+        EXPECT_NE(r.out.find("\"rngState\": 5"), std::string::npos) << keys;    // seconds 00
+        EXPECT_NE(r.out.find("\"rankLevel\": 0,"), std::string::npos) << keys;  // still in the sound menu
+    }
     std::filesystem::remove_all(dir);
 }
 
