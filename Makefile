@@ -4,10 +4,10 @@
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 PACKAGES := build-essential cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev \
-            libsdl2-dev console-setup-linux libpng-dev xvfb xdotool x11-apps desktop-file-utils appstream
+            libsdl2-dev console-setup-linux libpng-dev libxtst-dev xvfb xdotool x11-apps desktop-file-utils appstream
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build test play sanitize clean bench
+.PHONY: all deps configure build test play sanitize clean bench bench-window
 
 all: build
 
@@ -41,6 +41,10 @@ play: build
 
 bench: build
 	./$(BUILD)/bench/brinemark_bench
+
+# The window on a private Xvfb display: CPU while waiting for a key, key-to-frame time, sound drift.
+bench-window: build
+	bench/window_bench.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan
