@@ -312,12 +312,21 @@ TEST_F(RealWindow, InstalledGameFindsItsDataAndKeepsTheRecordInThePlayersDirecto
     EXPECT_FALSE(fs::exists(*prefix / "share" / "brinemark" / "rec.dat"));
 }
 
-TEST(Window, WithoutADisplayTheProgramSaysSoAndStops) {
+TEST(Window, WithoutADisplayTheProgramSaysSoAndStopsButADriverAskedForIsUsed) {
     const auto run = testing_x::runProgram({(kBuild / "brinemark").string()},
                                            {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 20s, true);
     ASSERT_TRUE(run);
     EXPECT_EQ(run->status, 1);
     EXPECT_NE(run->output.find("no display"), std::string::npos) << run->output;
+
+    // A driver asked for by name is used even though it shows nothing: the game runs on, waiting
+    // for a key at its title, until it is stopped.
+    const auto asked = testing_x::runProgram(
+        {(kBuild / "brinemark").string(), "--data-dir", kBuild.string()},
+        {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+         "XDG_DATA_HOME=" + (kBuild / "tests" / "window-offscreen").string()},
+        2s, true);
+    EXPECT_FALSE(asked) << "ended by itself: " << (asked ? asked->output : "");
 }
 
 }  // namespace
