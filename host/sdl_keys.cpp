@@ -64,19 +64,21 @@ constexpr std::array<PositionKey, 34> kPositionKeys = {{
     {SDL_SCANCODE_F10, function(scan::kF10)},
 }};
 
+// Alt+Enter with either Alt; Alt+M and Alt+C with the left one only, since the right one is AltGr
+// on many layouts and types with those letters (the German layout's AltGr+M is "µ").
 std::optional<HostCommand> hostCommand(SDL_Scancode scancode, uint16_t modifiers) {
-    const bool alt = (modifiers & KMOD_ALT) != 0;
     if (scancode == SDL_SCANCODE_F11) return HostCommand::ToggleFullscreen;
     if (scancode == SDL_SCANCODE_F12) return HostCommand::Screenshot;
-    if (!alt) return std::nullopt;
+    const bool anyAlt = (modifiers & KMOD_ALT) != 0;
+    const bool leftAlt = (modifiers & KMOD_LALT) != 0;
     switch (scancode) {
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER:
-            return HostCommand::ToggleFullscreen;
+            return anyAlt ? std::optional(HostCommand::ToggleFullscreen) : std::nullopt;
         case SDL_SCANCODE_M:
-            return HostCommand::ToggleMute;
+            return leftAlt ? std::optional(HostCommand::ToggleMute) : std::nullopt;
         case SDL_SCANCODE_C:
-            return HostCommand::CopyText;
+            return leftAlt ? std::optional(HostCommand::CopyText) : std::nullopt;
         default:
             return std::nullopt;
     }

@@ -102,6 +102,10 @@ TEST(Keys, KeypadTypesItsDigitsWhateverTheHostsNumLockSays) {
          "\x86\x92\x82\x81"},
         {"text without a code page 437 character is dropped", {typed("€"), typed("Ø"), typed("ok")}, "ok"},
         {"AltGr still types", {down(SDL_SCANCODE_2, KMOD_RALT), typed("@")}, "@"},
+        {"AltGr with M and C types, it neither mutes nor copies",
+         {down(SDL_SCANCODE_M, KMOD_RALT), typed("\xc2\xb5"), down(SDL_SCANCODE_C, KMOD_RALT | KMOD_LSHIFT),
+          typed("\xc3\x87")},
+         "\xe6\x80"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
