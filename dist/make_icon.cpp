@@ -35,7 +35,9 @@ std::vector<std::string> readSprite(const std::string& file) {
     return rows;
 }
 
-int colourOf(char c) { return c >= '1' && c <= '3' ? c - '0' : 0; }
+int colourOf(char c) {
+    return c >= '1' && c <= '3' ? c - '0' : 0;
+}
 
 }  // namespace
 
@@ -47,8 +49,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> sprite = readSprite(argv[1]);
     const int size = std::stoi(argv[3]);
     if (sprite.empty() || sprite.size() > kGrid - 2 || size % kGrid != 0) {
-        std::cerr << "brinemark_make_icon: no " << kSprite << " that fits, or a size not a multiple of " << kGrid
-                  << "\n";
+        std::cerr << "brinemark_make_icon: no " << kSprite << " that fits, or a size not a multiple of "
+                  << kGrid << "\n";
         return 1;
     }
     const int scale = size / kGrid;

@@ -14,29 +14,29 @@
 namespace bm {
 
 enum class Phase : uint8_t {
-    Startup,              // start-up, loading and introduction, once
-    ResumeSailing,        // the ship icon is drawn on the chart, then the next turn
-    SailingTurn,          // one turn of the sailing loop
-    EncounterReturn,      // an encounter ended on the chart: redraw the chart, draw the icon
-    Harbour,              // the harbour entry manoeuvre
-    PortServices,         // prices, Copenhagen's prizes, then the trade menu
-    PortMenu,             // the trade menu, shown again after every choice
-    ShipEncounter,        // the encounter roll: fog or a ship
-    SightShip,            // a ship of Game::sightType is sighted
-    AttackOrFlee,         // the question for the engaged ship
-    CannonBattle,         // the battle screen and its aiming loop
-    BoardingRound,        // one round of boarding
-    Surrender,            // the enemy strikes its flag
-    SinkEnemy,            // the enemy is shot to pieces
-    SunkEnding,           // a beaten enemy goes down (after a sinking, or when sunk after surrender)
-    EndEncounter,         // back to the chart after a win
-    ShipLost,             // the ship or crew is lost
-    Overload,             // a load limit was passed (Game::overloadKind)
-    TimeUp,               // the moves of the rank step ran out
-    Victory,              // promoted to admiral
-    LostInHarbour,        // the harbour mouth was missed
-    SinkingTones,         // the end of every lost game
-    ClosingSequence,      // closing sounds, the record, the end
+    Startup,          // start-up, loading and introduction, once
+    ResumeSailing,    // the ship icon is drawn on the chart, then the next turn
+    SailingTurn,      // one turn of the sailing loop
+    EncounterReturn,  // an encounter ended on the chart: redraw the chart, draw the icon
+    Harbour,          // the harbour entry manoeuvre
+    PortServices,     // prices, Copenhagen's prizes, then the trade menu
+    PortMenu,         // the trade menu, shown again after every choice
+    ShipEncounter,    // the encounter roll: fog or a ship
+    SightShip,        // a ship of Game::sightType is sighted
+    AttackOrFlee,     // the question for the engaged ship
+    CannonBattle,     // the battle screen and its aiming loop
+    BoardingRound,    // one round of boarding
+    Surrender,        // the enemy strikes its flag
+    SinkEnemy,        // the enemy is shot to pieces
+    SunkEnding,       // a beaten enemy goes down (after a sinking, or when sunk after surrender)
+    EndEncounter,     // back to the chart after a win
+    ShipLost,         // the ship or crew is lost
+    Overload,         // a load limit was passed (Game::overloadKind)
+    TimeUp,           // the moves of the rank step ran out
+    Victory,          // promoted to admiral
+    LostInHarbour,    // the harbour mouth was missed
+    SinkingTones,     // the end of every lost game
+    ClosingSequence,  // closing sounds, the record, the end
     Exit,
 };
 

@@ -92,13 +92,13 @@ struct GameState {
 };
 
 // The fixed tables.
-inline constexpr std::array<const char*, 6> rankName = {"", "seaman", "captain", "leftenantcommander", "commander",
-                                                        "admiral"};
-inline constexpr std::array<const char*, 6> titleName = {"", "Citisen ", "BARON ", "VISCOUNT ", "COUNT ",
-                                                         "ROYAL HEIR "};
+inline constexpr std::array<const char*, 6> rankName = {
+    "", "seaman", "captain", "leftenantcommander", "commander", "admiral"};
+inline constexpr std::array<const char*, 6> titleName = {"",          "Citisen ", "BARON ",
+                                                         "VISCOUNT ", "COUNT ",   "ROYAL HEIR "};
 inline constexpr std::array<const char*, 4> windName = {"", "right", "", "left"};
-inline constexpr std::array<const char*, 9> portName = {"",       "",         "Copenhagen", "Elsinore", "Hundested",
-                                                        "Grenaa", "Ebeltoft", "Kalundborg", "Moelle"};
+inline constexpr std::array<const char*, 9> portName = {
+    "", "", "Copenhagen", "Elsinore", "Hundested", "Grenaa", "Ebeltoft", "Kalundborg", "Moelle"};
 inline constexpr std::array<int16_t, 6> priceTable = {0, 10, 8, 100, 5, 50};
 
 struct ShipType {

@@ -4,30 +4,54 @@ namespace bm {
 
 Phase runPhase(Phase phase, Game& game) {
     switch (phase) {
-        case Phase::Startup: return runStartup(game);
-        case Phase::ResumeSailing: return runResumeSailing(game);
-        case Phase::SailingTurn: return runSailingTurn(game);
-        case Phase::EncounterReturn: return runEncounterReturn(game);
-        case Phase::Harbour: return runHarbour(game);
-        case Phase::PortServices: return runPortServices(game);
-        case Phase::PortMenu: return runPortMenu(game);
-        case Phase::ShipEncounter: return runShipEncounter(game);
-        case Phase::SightShip: return runSightShip(game);
-        case Phase::AttackOrFlee: return runAttackOrFlee(game);
-        case Phase::CannonBattle: return runCannonBattle(game);
-        case Phase::BoardingRound: return runBoardingRound(game);
-        case Phase::Surrender: return runSurrender(game);
-        case Phase::SinkEnemy: return runSinkEnemy(game);
-        case Phase::SunkEnding: return runSunkEnding(game);
-        case Phase::EndEncounter: return runEndEncounter(game);
-        case Phase::ShipLost: return runShipLost(game);
-        case Phase::Overload: return runOverload(game);
-        case Phase::TimeUp: return runTimeUp(game);
-        case Phase::Victory: return runVictory(game);
-        case Phase::LostInHarbour: return runLostInHarbour(game);
-        case Phase::SinkingTones: return runSinkingTones(game);
-        case Phase::ClosingSequence: return runClosingSequence(game);
-        case Phase::Exit: break;
+        case Phase::Startup:
+            return runStartup(game);
+        case Phase::ResumeSailing:
+            return runResumeSailing(game);
+        case Phase::SailingTurn:
+            return runSailingTurn(game);
+        case Phase::EncounterReturn:
+            return runEncounterReturn(game);
+        case Phase::Harbour:
+            return runHarbour(game);
+        case Phase::PortServices:
+            return runPortServices(game);
+        case Phase::PortMenu:
+            return runPortMenu(game);
+        case Phase::ShipEncounter:
+            return runShipEncounter(game);
+        case Phase::SightShip:
+            return runSightShip(game);
+        case Phase::AttackOrFlee:
+            return runAttackOrFlee(game);
+        case Phase::CannonBattle:
+            return runCannonBattle(game);
+        case Phase::BoardingRound:
+            return runBoardingRound(game);
+        case Phase::Surrender:
+            return runSurrender(game);
+        case Phase::SinkEnemy:
+            return runSinkEnemy(game);
+        case Phase::SunkEnding:
+            return runSunkEnding(game);
+        case Phase::EndEncounter:
+            return runEndEncounter(game);
+        case Phase::ShipLost:
+            return runShipLost(game);
+        case Phase::Overload:
+            return runOverload(game);
+        case Phase::TimeUp:
+            return runTimeUp(game);
+        case Phase::Victory:
+            return runVictory(game);
+        case Phase::LostInHarbour:
+            return runLostInHarbour(game);
+        case Phase::SinkingTones:
+            return runSinkingTones(game);
+        case Phase::ClosingSequence:
+            return runClosingSequence(game);
+        case Phase::Exit:
+            break;
     }
     return Phase::Exit;
 }

@@ -10,7 +10,9 @@ void waitKey(Game& game) {
     flushKeys(game);
 }
 
-void flushKeys(Game& game) { game.m.flushKeys(); }
+void flushKeys(Game& game) {
+    game.m.flushKeys();
+}
 
 void pressAnyKey(Game& game) {
     game.m.printText("Press any key to continue!       ");

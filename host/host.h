@@ -12,7 +12,7 @@ namespace bm {
 
 // Receives the keys the host reads (the platform's keyboard).
 class KeySink {
-public:
+  public:
     virtual ~KeySink() = default;
     virtual void press(KeyEvent key) = 0;
     // True when the keyboard buffer holds no key and no soft-key text is being delivered.
@@ -21,7 +21,7 @@ public:
 
 // Resolves the game's file names. Reads may look in several places; writes go to one directory.
 class FileMap {
-public:
+  public:
     virtual ~FileMap() = default;
     // The file to read for this name, or nothing when it exists nowhere.
     virtual std::optional<std::filesystem::path> findForRead(const std::string& name) const = 0;
@@ -30,7 +30,7 @@ public:
 };
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // The platform's keyboard, to which the host hands every key it reads.

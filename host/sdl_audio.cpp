@@ -22,14 +22,16 @@ constexpr Nanos kStallSlack = 50000000;
 // run of restarts (one every 1/4500 s) leaves a gap after each pulse and the changing counts
 // change the rasp's colour.
 double clickWidth(int32_t count) {
-    const double samples = static_cast<double>(count) * SpeakerSynth::kSampleRate / static_cast<double>(kTimerHz) / 24;
+    const double samples =
+        static_cast<double>(count) * SpeakerSynth::kSampleRate / static_cast<double>(kTimerHz) / 24;
     return std::clamp(samples, 0.5, 10.0);
 }
 
 }  // namespace
 
 Nanos hostClock() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -53,10 +55,13 @@ double SpeakerSynth::positionOf(Nanos time) const {
         whole -= 1;
         rest += kSecond;
     }
-    return static_cast<double>(anchorPosition_ + whole) + static_cast<double>(rest) / static_cast<double>(kSecond);
+    return static_cast<double>(anchorPosition_ + whole) +
+           static_cast<double>(rest) / static_cast<double>(kSecond);
 }
 
-bool SpeakerSynth::silent() const { return !sounding_ && queue_.empty() && clickEnds_.empty(); }
+bool SpeakerSynth::silent() const {
+    return !sounding_ && queue_.empty() && clickEnds_.empty();
+}
 
 void SpeakerSynth::follow(Nanos time) {
     const Nanos off = timeOfNextSample() - time;
@@ -90,8 +95,8 @@ void SpeakerSynth::begin(const Timed& event, double at) {
         case SoundKind::Rest: {
             sounding_ = true;
             current_ = event;
-            const bool audible = event.kind == SoundKind::Note && event.frequency > 0 &&
-                                 event.frequency < kHighestAudible;
+            const bool audible =
+                event.kind == SoundKind::Note && event.frequency > 0 && event.frequency < kHighestAudible;
             // The wave goes on from the phase the last note left, so notes join without a click.
             const float level = audible ? (phase_ < 0.5 ? kAmplitude : -kAmplitude) : 0.0f;
             edge(at, level - noteLevel_);
@@ -225,7 +230,9 @@ void SdlAudio::play(const SoundEvent& event) {
     SDL_UnlockAudioDevice(device_);
 }
 
-void SdlAudio::setMuted(bool muted) { muted_ = muted; }
+void SdlAudio::setMuted(bool muted) {
+    muted_ = muted;
+}
 
 void SdlAudio::callback(void* self, Uint8* stream, int length) {
     static_cast<SdlAudio*>(self)->fill(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / 2);

@@ -20,7 +20,7 @@ Nanos hostClock();
 
 // The sound as a stream of samples: pure, so that it is tested without a sound card.
 class SpeakerSynth {
-public:
+  public:
     static constexpr int kSampleRate = 48000;
     // A quarter of full scale, about -12 dBFS: loud enough, with room for the clicks.
     static constexpr float kAmplitude = 0.25f;
@@ -45,7 +45,7 @@ public:
     // Nothing sounding and nothing waiting.
     bool silent() const;
 
-private:
+  private:
     struct Timed {
         SoundKind kind;
         int32_t frequency;
@@ -84,7 +84,7 @@ private:
 // The sound card: 48 kHz mono, about 512 samples a period. Without one, the game is silent and
 // keeps the same timing.
 class SdlAudio {
-public:
+  public:
     explicit SdlAudio(bool muted);
     ~SdlAudio();
     SdlAudio(const SdlAudio&) = delete;
@@ -95,7 +95,7 @@ public:
     void setMuted(bool muted);
     bool muted() const { return muted_.load(); }
 
-private:
+  private:
     static void callback(void* self, Uint8* stream, int length);
     void fill(int16_t* out, size_t count);
 

@@ -24,7 +24,8 @@ std::optional<std::string> nonEmpty(const EnvironmentReader& env, const char* na
 
 fs::path homeDirectory(const EnvironmentReader& env) {
     if (auto home = nonEmpty(env, "HOME")) return *home;
-    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) return entry->pw_dir;
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
+        return entry->pw_dir;
     return fs::path("/");
 }
 

@@ -30,16 +30,18 @@ struct DataSearch {
 // The places to look for the game's data, in order: --data-dir or BRINEMARK_DATA_DIR, the
 // program's own directory, ../share/brinemark beside it, the installed data directory, then each
 // of XDG_DATA_DIRS (default /usr/local/share:/usr/share) with brinemark/ added.
-std::vector<std::filesystem::path> dataDirectoryCandidates(const DataSearch& search, const EnvironmentReader& env);
+std::vector<std::filesystem::path> dataDirectoryCandidates(const DataSearch& search,
+                                                           const EnvironmentReader& env);
 
 // The first candidate that holds the game's data; a directory named on the command line or in
 // BRINEMARK_DATA_DIR is taken as it is.
-std::optional<std::filesystem::path> findDataDirectory(const DataSearch& search, const EnvironmentReader& env);
+std::optional<std::filesystem::path> findDataDirectory(const DataSearch& search,
+                                                       const EnvironmentReader& env);
 
 // Reads from the player's directory first, then from the data directory; writes only to the
 // player's directory, which is made when the first file is written.
 class InstalledFileMap : public FileMap {
-public:
+  public:
     InstalledFileMap(std::filesystem::path playerDir, std::optional<std::filesystem::path> dataDir);
     std::optional<std::filesystem::path> findForRead(const std::string& name) const override;
     std::filesystem::path pathForWrite(const std::string& name) const override;
@@ -47,7 +49,7 @@ public:
     const std::filesystem::path& playerDir() const { return playerDir_; }
     const std::optional<std::filesystem::path>& dataDir() const { return dataDir_; }
 
-private:
+  private:
     std::filesystem::path playerDir_;
     std::optional<std::filesystem::path> dataDir_;
 };

@@ -1,14 +1,14 @@
 #include "host/sdl_host.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
 #include <thread>
-#include <chrono>
 
-#include "platform/display.h"
 #include "host/sdl_screenshot.h"
+#include "platform/display.h"
 
 #ifndef BRINEMARK_INSTALL_DATADIR
 #define BRINEMARK_INSTALL_DATADIR ""
@@ -50,7 +50,8 @@ void openVideo() {
 }
 
 SDL_Renderer* createRenderer(SDL_Window* window) {
-    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC))
+    if (SDL_Renderer* r =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC))
         return r;
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
@@ -113,8 +114,8 @@ void SdlHost::createTextures() {
     if (screen_ != nullptr) SDL_DestroyTexture(screen_);
     intermediate_ = nullptr;
     intermediateScale_ = Prescale{0, 0};
-    screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                kScreenHeight);
+    screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                kScreenWidth, kScreenHeight);
     if (screen_ == nullptr) throw HostSetupError(std::string("cannot draw in the window: ") + SDL_GetError());
     SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
     std::array<uint32_t, kScreenPixels> pixels;

@@ -32,7 +32,7 @@ struct HostSetupError : std::runtime_error {
 };
 
 class SdlHost : public Host {
-public:
+  public:
     explicit SdlHost(const SdlOptions& options);
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
@@ -53,7 +53,7 @@ public:
     void waitForAnyKey();
     const InstalledFileMap& installedFiles() const { return files_; }
 
-private:
+  private:
     void pumpEvents();
     void handle(const SDL_Event& event);
     void handleKey(const SDL_KeyboardEvent& key);

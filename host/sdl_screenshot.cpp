@@ -26,8 +26,8 @@ bool writeIndexedPng(std::FILE* file, const FrameView& frame) {
     const auto colours = frameColours(frame.background, frame.palette);
     std::array<png_color, 4> palette{};
     for (size_t i = 0; i < palette.size(); ++i)
-        palette[i] = png_color{static_cast<png_byte>(colours[i] >> 16), static_cast<png_byte>(colours[i] >> 8),
-                               static_cast<png_byte>(colours[i])};
+        palette[i] = png_color{static_cast<png_byte>(colours[i] >> 16),
+                               static_cast<png_byte>(colours[i] >> 8), static_cast<png_byte>(colours[i])};
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;

@@ -40,7 +40,8 @@ ViewRect squarePixels(int outputWidth, int outputHeight) {
     if (factor < 1) {
         // Smaller than the screen itself: shrink it whole, keeping square pixels.
         if (int64_t{outputWidth} * kScreenHeight > int64_t{outputHeight} * kScreenWidth)
-            return centred(outputHeight * kScreenWidth / kScreenHeight, outputHeight, outputWidth, outputHeight);
+            return centred(outputHeight * kScreenWidth / kScreenHeight, outputHeight, outputWidth,
+                           outputHeight);
         return centred(outputWidth, outputWidth * kScreenHeight / kScreenWidth, outputWidth, outputHeight);
     }
     return centred(kScreenWidth * factor, kScreenHeight * factor, outputWidth, outputHeight);
@@ -83,7 +84,9 @@ WindowSize initialWindowSize(int desktopWidth, int desktopHeight) {
     return WindowSize{320 * factor, 240 * factor};
 }
 
-uint32_t adapterColour(int index) { return kAdapterColours[static_cast<size_t>(index & 15)]; }
+uint32_t adapterColour(int index) {
+    return kAdapterColours[static_cast<size_t>(index & 15)];
+}
 
 std::array<uint32_t, 4> frameColours(int background, int palette) {
     const auto& chosen = kPalettes[palette & 1];

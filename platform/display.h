@@ -30,14 +30,16 @@ struct ImageArray {
     int widthPixels() const { return words.empty() ? 0 : static_cast<uint16_t>(words[0]) / 2; }
     int height() const { return words.size() < 2 ? 0 : static_cast<uint16_t>(words[1]); }
     // Bytes a rectangle of this size needs: 4 + height x ceil(width x 2 / 8).
-    static size_t bytesFor(int width, int height) { return 4 + static_cast<size_t>(height) * ((width * 2 + 7) / 8); }
+    static size_t bytesFor(int width, int height) {
+        return 4 + static_cast<size_t>(height) * ((width * 2 + 7) / 8);
+    }
     // The image's bytes as the old machine stored them (low byte of each word first).
     uint8_t byteAt(size_t index) const;
     void setByte(size_t index, uint8_t value);
 };
 
 class Display {
-public:
+  public:
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 200;
     static constexpr int kRows = 25;
@@ -55,7 +57,8 @@ public:
     int palette() const { return palette_; }
 
     // Moves the text cursor; an argument left out keeps its value. Off the grid: "Illegal function call".
-    void locate(std::optional<int> row, std::optional<int> column = {}, std::optional<bool> cursorVisible = {});
+    void locate(std::optional<int> row, std::optional<int> column = {},
+                std::optional<bool> cursorVisible = {});
     int cursorRow() const { return row_; }
     int cursorColumn() const { return column_; }
     bool cursorVisible() const { return cursorVisible_; }
@@ -85,7 +88,7 @@ public:
     bool dirty() const { return dirty_; }
     void clearDirty() { dirty_ = false; }
 
-private:
+  private:
     Memory memory_{};
     int background_ = 0;
     int palette_ = 1;

@@ -22,6 +22,8 @@ inline constexpr std::string_view kDiskFull = "Disk full";
 inline constexpr std::string_view kDeviceIoError = "Device I/O Error";
 }  // namespace err
 
-[[noreturn]] inline void fail(std::string_view message) { throw PlatformError{std::string(message)}; }
+[[noreturn]] inline void fail(std::string_view message) {
+    throw PlatformError{std::string(message)};
+}
 
 }  // namespace bm

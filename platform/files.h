@@ -14,7 +14,7 @@
 namespace bm {
 
 class RandomFile {
-public:
+  public:
     static constexpr size_t kRecordSize = 128;
 
     // Opens for reading and writing; a missing file is created empty (in the writable directory).
@@ -39,7 +39,7 @@ public:
 
     const std::vector<uint8_t>& buffer() const { return buffer_; }
 
-private:
+  private:
     const FileMap& files_;
     std::string name_;
     std::vector<uint8_t> buffer_ = std::vector<uint8_t>(kRecordSize, 0);
@@ -52,7 +52,7 @@ std::string packInteger(int16_t value);
 int16_t unpackInteger(std::string_view bytes);
 
 class SequentialFile {
-public:
+  public:
     // "File not found" when it exists nowhere.
     SequentialFile(const FileMap& files, const std::string& name);
     // The next number; numbers are separated by commas, spaces or line ends. "Input past end"
@@ -62,7 +62,7 @@ public:
     int16_t readInteger();
     void close() {}
 
-private:
+  private:
     std::string text_;
     size_t position_ = 0;
 };

@@ -27,7 +27,9 @@ using Nanos = int64_t;
 inline constexpr int64_t kTimerHz = 1193182;
 inline constexpr int64_t kTimerDivisorPerUnit = 2048;
 // The exact start time of a unit count: units x 2048 / 1,193,182 seconds.
-constexpr Nanos unitsToNanos(int64_t units) { return units * kTimerDivisorPerUnit * 1000000000LL / kTimerHz; }
+constexpr Nanos unitsToNanos(int64_t units) {
+    return units * kTimerDivisorPerUnit * 1000000000LL / kTimerHz;
+}
 
 enum class SoundKind : uint8_t {
     Note,   // a square wave of `frequency` Hz for `units`

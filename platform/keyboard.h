@@ -14,7 +14,7 @@ namespace bm {
 enum class TrapKey { F1 = 0, F2 = 1 };
 
 class Keyboard : public KeySink {
-public:
+  public:
     static constexpr size_t kBufferCapacity = 15;  // the BIOS buffer; further keys are dropped
     using Handler = std::function<void()>;
 
@@ -39,7 +39,7 @@ public:
     uint8_t flags() const { return flags_; }
     void setFlags(uint8_t flags) { flags_ = flags; }
 
-private:
+  private:
     enum class TrapState { Off, On, Suspended };
     struct Trap {
         Handler handler;

@@ -24,10 +24,12 @@ namespace bm {
 
 // One step of pause(n): 1/6000 s, so that a harbour step of 4500 lasts three quarters of a second.
 inline constexpr int64_t kPauseStepsPerSecond = 6000;
-constexpr Nanos pauseNanos(int64_t steps) { return steps * 1000000000LL / kPauseStepsPerSecond; }
+constexpr Nanos pauseNanos(int64_t steps) {
+    return steps * 1000000000LL / kPauseStepsPerSecond;
+}
 
 class Machine {
-public:
+  public:
     explicit Machine(Host& host);
     ~Machine();
     Machine(const Machine&) = delete;
@@ -48,7 +50,8 @@ public:
     // Display.
     void clearScreen();
     void setColor(int background, int palette);
-    void locate(std::optional<int> row, std::optional<int> column = {}, std::optional<bool> cursorVisible = {});
+    void locate(std::optional<int> row, std::optional<int> column = {},
+                std::optional<bool> cursorVisible = {});
     void printText(std::string_view text, bool lineEnd = false);
     void printLine(std::string_view text = {}) { printText(text, true); }
     void printNumber(int32_t value, bool lineEnd = false);
@@ -111,7 +114,7 @@ public:
     // The longest line inputLine takes; further keys are refused with a beep.
     static constexpr size_t kMaxInputLength = 255;
 
-private:
+  private:
     void waitUntil(Nanos deadline);
     // Reads one typed line with echo and editing until Enter (the prompt is already shown).
     std::string readTypedLine();

@@ -15,9 +15,15 @@ float floorOf(float x);
 
 // 16-bit integer arithmetic: "Overflow" when the result leaves -32768..32767.
 int16_t checked16(int32_t value);
-inline int16_t add16(int32_t a, int32_t b) { return checked16(a + b); }
-inline int16_t sub16(int32_t a, int32_t b) { return checked16(a - b); }
-inline int16_t mul16(int32_t a, int32_t b) { return checked16(a * b); }
+inline int16_t add16(int32_t a, int32_t b) {
+    return checked16(a + b);
+}
+inline int16_t sub16(int32_t a, int32_t b) {
+    return checked16(a - b);
+}
+inline int16_t mul16(int32_t a, int32_t b) {
+    return checked16(a * b);
+}
 
 // The printed form of a number: a minus sign or a space, the digits, one trailing space.
 // Integers print all their digits; single-precision values print with up to seven significant

@@ -6,7 +6,7 @@
 namespace bm {
 
 class Random {
-public:
+  public:
     static constexpr uint32_t kInitialState = 5;
 
     // n replaces the upper 16 bits of the 24-bit state; the low 8 bits stay.
@@ -17,7 +17,7 @@ public:
     uint32_t state() const { return state_; }
     void setState(uint32_t state) { state_ = state & 0xFFFFFFu; }
 
-private:
+  private:
     uint32_t state_ = kInitialState;
 };
 

@@ -15,7 +15,7 @@ namespace bm {
 class Host;
 
 class Sound {
-public:
+  public:
     // Queue room: more than the longest music string the game plays at once.
     static constexpr size_t kQueueCapacity = 256;
 
@@ -47,14 +47,16 @@ public:
     size_t queued();
 
     // The duration of a note of length L at tempo T, before dots and articulation.
-    static uint32_t noteUnits(int tempo, int length) { return static_cast<uint32_t>(139776 / (tempo * length)); }
+    static uint32_t noteUnits(int tempo, int length) {
+        return static_cast<uint32_t>(139776 / (tempo * length));
+    }
     // Frequency of note 0..11 (C..B) of an octave 0..6.
     static int32_t noteFrequency(int octave, int semitone);
 
     // The time one restart of the tone timer takes: the crash noise's 4500 restarts last a second.
     static constexpr Nanos kClickNanos = 1000000000LL / 4500;
 
-private:
+  private:
     // Queues one entry of `units` whose first `soundUnits` sound (the rest is the articulation's
     // silence) and returns when it ends.
     Nanos enqueue(SoundKind kind, int32_t frequency, uint32_t units, uint32_t soundUnits, bool background);

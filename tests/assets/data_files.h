@@ -95,7 +95,8 @@ inline std::vector<Sprite> figures() {
     size_t at = 0;
     for (size_t words : kFigureWords) {
         Sprite s;
-        for (size_t i = 0; i < words && at < numbers.size(); ++i, ++at) s.words.push_back(static_cast<int16_t>(numbers[at]));
+        for (size_t i = 0; i < words && at < numbers.size(); ++i, ++at)
+            s.words.push_back(static_cast<int16_t>(numbers[at]));
         s.words.resize(words, 0);
         sprites.push_back(s);
     }

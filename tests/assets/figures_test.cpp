@@ -32,7 +32,7 @@ TEST(Figures, EachIsAnImageArrayThatFitsItsArray) {
 // A sprite drawn with its top-left corner at (x, y) lies wholly inside the rectangle.
 struct Place {
     int figure;
-    int x1, y1, x2, y2;  // the range of top-left corners the game uses
+    int x1, y1, x2, y2;            // the range of top-left corners the game uses
     int left, top, right, bottom;  // the rectangle it must stay within
     const char* where;
 };

@@ -62,7 +62,8 @@ TEST(HelpFile, ShowsTheBattleIllustrationAndTheProgramInformation) {
     for (const auto& line : subjectLines(file, 3)) pictures += line[0] == '#';
     EXPECT_EQ(pictures, 1) << "the cannon battle subject shows the battle screen once";
     const std::string info = joined(subjectLines(file, 9));
-    for (const char* text : {"Brinemark", "by Vantrel", "Version 1 Release 4", "F11", "Alt+M", "F12", "Alt+C"})
+    for (const char* text :
+         {"Brinemark", "by Vantrel", "Version 1 Release 4", "F11", "Alt+M", "F12", "Alt+C"})
         EXPECT_NE(info.find(text), std::string::npos) << text;
 }
 
@@ -70,7 +71,8 @@ TEST(HelpFile, ShowsTheBattleIllustrationAndTheProgramInformation) {
 TEST(HelpFile, GeneratorRefusesASubjectThatDoesNotFit) {
     namespace fs = std::filesystem;
     const fs::path source = fs::path(BRINEMARK_SOURCE_DIR) / "assets";
-    const fs::path work = fs::temp_directory_path() / ("brinemark_help_overflow_" + std::to_string(::getpid()));
+    const fs::path work =
+        fs::temp_directory_path() / ("brinemark_help_overflow_" + std::to_string(::getpid()));
     fs::remove_all(work);
     fs::create_directories(work / "out");
     for (const char* name : {"sprites.txt", "lettering.txt"}) fs::copy_file(source / name, work / name);
@@ -83,8 +85,8 @@ TEST(HelpFile, GeneratorRefusesASubjectThatDoesNotFit) {
     std::ofstream(work / "help.txt", std::ios::binary) << text;
 
     const fs::path generator = fs::path(BRINEMARK_BUILD_DIR) / "assets" / "brinemark_make_data";
-    const std::string command = generator.string() + " " + work.string() + " " + (work / "out").string() + " 2>" +
-                                (work / "message").string();
+    const std::string command = generator.string() + " " + work.string() + " " + (work / "out").string() +
+                                " 2>" + (work / "message").string();
     EXPECT_NE(std::system(command.c_str()), 0);
     const auto message = readBytes(work / "message");
     EXPECT_NE(std::string(message.begin(), message.end()).find("subject 9"), std::string::npos);

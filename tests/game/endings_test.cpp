@@ -185,7 +185,9 @@ TEST(Promotion, AFanfareOnlyWithSoundAndAPauseOverTheMessage) {
             if (e.kind == SoundKind::Note) ++notes;
         EXPECT_EQ(notes, soundOn != 0 ? 7 : 0);
         EXPECT_GE(g.host.now() - start, pauseNanos(5000));
-        if (soundOn == 0) EXPECT_LT(g.host.now() - start, pauseNanos(5100));
+        if (soundOn == 0) {
+            EXPECT_LT(g.host.now() - start, pauseNanos(5100));
+        }
     }
 }
 

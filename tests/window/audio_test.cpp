@@ -15,12 +15,15 @@ constexpr Nanos kSecond = 1000000000LL;
 SoundEvent note(int32_t frequency, uint32_t units, Nanos start) {
     return SoundEvent{SoundKind::Note, frequency, units, true, start};
 }
-SoundEvent rest(uint32_t units, Nanos start) { return SoundEvent{SoundKind::Rest, 0, units, true, start}; }
+SoundEvent rest(uint32_t units, Nanos start) {
+    return SoundEvent{SoundKind::Rest, 0, units, true, start};
+}
 
 std::vector<float> renderAll(SpeakerSynth& synth, size_t samples) {
     std::vector<float> out(samples);
     // In periods of 512, as the sound card asks for them.
-    for (size_t at = 0; at < samples; at += 512) synth.render(out.data() + at, std::min<size_t>(512, samples - at));
+    for (size_t at = 0; at < samples; at += 512)
+        synth.render(out.data() + at, std::min<size_t>(512, samples - at));
     return out;
 }
 
@@ -85,17 +88,18 @@ TEST(Speaker, SquareWaveIsAQuarterOfFullScaleAndGoesOnAcrossNotesWithoutAJump) {
     for (size_t i = 1; i < 47900; ++i) crossings += (whole[i - 1] < 0) != (whole[i] < 0);
     EXPECT_NEAR(crossings, 879, 2);
     EXPECT_FLOAT_EQ(loudest(whole, 0, 48000), kA);
-    const auto plateau = std::count_if(whole.begin(), whole.begin() + 47000, [](float v) { return std::abs(v) == kA; });
+    const auto plateau =
+        std::count_if(whole.begin(), whole.begin() + 47000, [](float v) { return std::abs(v) == kA; });
     EXPECT_GT(plateau, 47000 * 9 / 10);  // only the samples beside an edge are smoothed
 }
 
 TEST(Speaker, StopSilencesAtOnceAndDropsWhatWasQueued) {
     SpeakerSynth synth;
     synth.anchor(0, 0);
-    synth.push(note(523, 5826, 0));                   // ten seconds
-    synth.push(note(659, 582, 2 * kSecond));           // queued behind it, never heard
+    synth.push(note(523, 5826, 0));           // ten seconds
+    synth.push(note(659, 582, 2 * kSecond));  // queued behind it, never heard
     synth.push(SoundEvent{SoundKind::Stop, 0, 0, false, kSecond / 2});
-    synth.push(note(784, 58, kSecond));                // after the stop: heard
+    synth.push(note(784, 58, kSecond));  // after the stop: heard
     const auto out = renderAll(synth, 3 * 48000);
     EXPECT_GE(loudest(out, 23000, 24000), kA / 2);
     EXPECT_EQ(loudest(out, 24002, 48000 - 2), 0.0f);
@@ -115,14 +119,14 @@ TEST(Speaker, CrashNoiseIsABurstOfClicksThatEndsWithTheBurst) {
     const auto out = renderEvents(clicks, 2 * 48000);
     double energy = 0;
     for (size_t i = 0; i < 48000; ++i) energy += static_cast<double>(out[i]) * out[i];
-    EXPECT_GT(energy / 48000, 0.001);                     // well audible through the second
-    EXPECT_LE(loudest(out, 0, out.size()), 2 * kA);       // clicks may meet, never clip
+    EXPECT_GT(energy / 48000, 0.001);                       // well audible through the second
+    EXPECT_LE(loudest(out, 0, out.size()), 2 * kA);         // clicks may meet, never clip
     EXPECT_EQ(loudest(out, 48000 + 20, out.size()), 0.0f);  // and nothing rings on after
 }
 
 TEST(Speaker, StreamFollowsTheClockWhileSilentButNeverBendsATune) {
     SpeakerSynth synth;
-    synth.follow(0);  // the first period anchors the stream
+    synth.follow(0);                 // the first period anchors the stream
     synth.push(note(440, 1165, 0));  // two seconds
     renderAll(synth, 48000);
     // The card's clock has slipped 10 ms: the tune goes on where it was placed.

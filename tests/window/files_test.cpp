@@ -34,8 +34,8 @@ TEST(Files, PlayersDirectoryFollowsXdgDataHomeOnlyWhenItIsAnAbsolutePath) {
 
 TEST(Files, DataIsLookedForInOrder) {
     const DataSearch search{std::nullopt, "/opt/bm/bin", "/usr/local/share/brinemark"};
-    const std::vector<fs::path> expected = {"/opt/bm/bin", "/opt/bm/share/brinemark", "/usr/local/share/brinemark",
-                                            "/a/brinemark", "/b/brinemark"};
+    const std::vector<fs::path> expected = {"/opt/bm/bin", "/opt/bm/share/brinemark",
+                                            "/usr/local/share/brinemark", "/a/brinemark", "/b/brinemark"};
     // A relative entry of XDG_DATA_DIRS is ignored.
     EXPECT_EQ(dataDirectoryCandidates(search, environment({{"XDG_DATA_DIRS", "/a:rel:/b/"}})), expected);
 
@@ -53,7 +53,7 @@ TEST(Files, DataIsLookedForInOrder) {
 }
 
 class FilesOnDisk : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root = fs::temp_directory_path() / ("bm-files-" + std::to_string(::getpid()));
         fs::remove_all(root);

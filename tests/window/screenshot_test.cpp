@@ -18,8 +18,8 @@ TEST(Screenshot, IsTheExactScreenAsAnIndexedPictureAndNeverReplacesOne) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::vector<uint8_t> memory(kScreenMemoryBytes, 0);
-    memory[0] = 0b00011011;        // row 0: colours 0, 1, 2, 3
-    memory[8192 + 79] = 0x03;      // row 1, pixel 319: colour 3
+    memory[0] = 0b00011011;    // row 0: colours 0, 1, 2, 3
+    memory[8192 + 79] = 0x03;  // row 1, pixel 319: colour 3
     std::tm when{};
     when.tm_year = 126;
     when.tm_mon = 11;

@@ -67,7 +67,7 @@ TEST(Picture, WindowOpensAtTheLargestMultipleOf320x240WithinFourFifthsOfTheDeskt
         int w, h;
         WindowSize expected;
     } cases[] = {
-        {1920, 1080, {960, 720}},  {1366, 768, {640, 480}}, {3840, 2160, {2240, 1680}},
+        {1920, 1080, {960, 720}},  {1366, 768, {640, 480}},  {3840, 2160, {2240, 1680}},
         {2560, 1440, {1280, 960}}, {1280, 1024, {960, 720}}, {800, 600, {640, 480}},
         {320, 240, {320, 240}},  // a desktop too small still gets the smallest window
     };
@@ -76,9 +76,9 @@ TEST(Picture, WindowOpensAtTheLargestMultipleOf320x240WithinFourFifthsOfTheDeskt
 
 TEST(Picture, ScreenMemoryIsReadInterleavedAndColouredOnlyFromTheFramesColours) {
     std::vector<uint8_t> memory(kScreenMemoryBytes, 0);
-    memory[0] = 0b00011011;         // row 0: pixels 0..3 in colours 0, 1, 2, 3
-    memory[8192 + 80 + 1] = 0xC0;   // row 3, pixel 4 in colour 3
-    memory[80 * 99 + 79] = 0x03;    // row 198, pixel 319 in colour 3
+    memory[0] = 0b00011011;        // row 0: pixels 0..3 in colours 0, 1, 2, 3
+    memory[8192 + 80 + 1] = 0xC0;  // row 3, pixel 4 in colour 3
+    memory[80 * 99 + 79] = 0x03;   // row 198, pixel 319 in colour 3
     std::vector<uint32_t> pixels(kScreenPixels);
 
     frameToArgb(FrameView{memory.data(), 1, 0}, pixels.data());
