@@ -8,7 +8,7 @@
 //    (x 20..149, y 70..99);
 //  - the plot box (11, 11)-(149, 59) inside its frame, where the fall-of-shot marker or the
 //    enemy's flag is drawn; the marker's nine places are left clear;
-//  - the wind rose around (25, 180), whose mark stands on one of nine places ten pixels apart;
+//  - the wind gauge around (25, 180), whose mark stands on one of nine places ten pixels apart;
 //  - the text cells of the values: the range at row 18, column 7; the cannon, men and repair
 //    points at rows 20, 22 and 24, the player's from column 16 and the enemy's from column 28;
 //    the wind strength at row 21, column 3; and the prompt on row 16 from column 17.
@@ -224,47 +224,66 @@ void drawPlotBox(Display& d) {
     d.drawLine(84, 45, 91, 45, kMagenta);
 }
 
-// The wind rose: a frame with the four quarters marked and a dot on the middle, the place of a
-// calm; the mark stands where the wind comes from.
-void drawWindRose(Display& d) {
-    fillPolygon(d, {{4, 169}, {46, 169}, {46, 193}, {4, 193}}, kBlue);
-    d.drawLine(6, 168, 44, 168, kCyan);
-    d.drawLine(6, 194, 44, 194, kCyan);
-    d.drawLine(4, 170, 4, 192, kCyan);
-    d.drawLine(46, 170, 46, 192, kCyan);
-    d.setPixel(5, 169, kCyan);
-    d.setPixel(45, 169, kCyan);
-    d.setPixel(5, 193, kCyan);
-    d.setPixel(45, 193, kCyan);
-    // Ticks at the middle of each side, pointing inwards.
-    d.drawLine(25, 168, 25, 171 - 3, kWhite);
-    d.drawLine(25, 194, 25, 194, kWhite);
-    d.drawLine(4, 180, 6, 180, kWhite);
-    d.drawLine(44, 180, 46, 180, kWhite);
+// A caption in the display's own letters, ink only, with its top-left corner at the pixel (x, y),
+// so that it may stand a few pixels off the text grid.
+void caption(Display& d, int x, int y, std::string_view text, int colour) {
+    const auto& font = cp437Font();
+    for (const char c : text) {
+        const auto& glyph = font[static_cast<unsigned char>(c)];
+        for (int row = 0; row < 8; ++row)
+            for (int bit = 0; bit < 8; ++bit)
+                if (glyph[static_cast<size_t>(row)] & (0x80 >> bit)) d.setPixel(x + bit, y + row, colour);
+        x += 8;
+    }
+}
+
+// The top-left corner of a text cell (row and column from 1), in pixels.
+constexpr int cellX(int column) {
+    return 8 * (column - 1);
+}
+constexpr int cellY(int row) {
+    return 8 * (row - 1);
+}
+
+// The wind gauge: a frame round the caption, the strength the game prints under it at row 21,
+// column 3, and the rose below, where the mark stands on one of nine places ten pixels apart
+// round (25, 180), the place of a calm, which a dot marks. The frame passes wide of the cells of
+// the strength (x 16..47, y 160..167): at the top it runs above the caption, on the right at x 49.
+void drawWindGauge(Display& d) {
+    constexpr int kLeft = 1, kRight = 49, kTop = 149, kBottom = 194;
+    d.drawLine(kLeft + 1, kTop, kRight - 1, kTop, kCyan);
+    d.drawLine(kLeft + 1, kBottom, kRight - 1, kBottom, kCyan);
+    d.drawLine(kLeft, kTop + 1, kLeft, kBottom - 1, kCyan);
+    d.drawLine(kRight, kTop + 1, kRight, kBottom - 1, kCyan);
+    // The caption stands a pixel above its row, so that two clear rows part it from the strength.
+    caption(d, cellX(1) + 4, cellY(20) - 1, "Wind", kCyan);
+    // Ticks at the middle of the sides and the foot, pointing at the calm; the strength stands at
+    // the head.
+    d.drawLine(kLeft, 180, kLeft + 2, 180, kWhite);
+    d.drawLine(kRight - 2, 180, kRight, 180, kWhite);
+    d.drawLine(25, kBottom - 1, 25, kBottom, kWhite);
     d.setPixel(25, 180, kCyan);
 }
 
-void caption(Display& d, int row, int column, std::string_view text, int colour) {
-    d.locate(row, column, false);
-    d.printText(text);
-    recolour(d, 8 * (column - 1), 8 * (row - 1), 8 * (column - 1 + static_cast<int>(text.size())) - 1,
-             8 * row - 1, kWhite, colour);
-}
-
-// The panel under the scene: the range, the wind, and the table of both ships' strength.
+// The panel under the scene: the range, the wind gauge, and the table of both ships' strength.
+// The game prints every value into its text cells, clearing them, so no rule runs through a
+// value's cell or along its edge: the rules of the table pass through the middle of the empty
+// rows 21 and 23, and the column heads stand raised in row 19 with their rule under them, two
+// clear rows above the first values on row 20.
 void drawPanel(Display& d) {
     d.drawLine(0, 130, 319, 130, kCyan);
     d.drawLine(0, 132, 319, 132, kMagenta);
-    caption(d, 18, 1, "Range", kCyan);
-    caption(d, 20, 1, "Wind", kCyan);
-    caption(d, 19, 16, " You", kWhite);
-    caption(d, 19, 28, "Enemy", kWhite);
-    caption(d, 20, 8, "Cannon", kCyan);
-    caption(d, 22, 8, "Men", kCyan);
-    caption(d, 24, 8, "Repair", kCyan);
-    // Rules between the rows of the table, and between the two ships' columns.
-    for (int y : {151, 167, 183}) d.drawLine(56, y, 270, y, kMagenta);
-    d.drawLine(199, 146, 199, 197, kMagenta);
+    caption(d, cellX(1), cellY(18), "Range", kCyan);
+    drawWindGauge(d);
+    caption(d, cellX(17), cellY(19) - 4, "You", kWhite);
+    caption(d, cellX(28), cellY(19) - 4, "Enemy", kWhite);
+    caption(d, cellX(8), cellY(20), "Cannon", kCyan);
+    caption(d, cellX(8), cellY(22), "Men", kCyan);
+    caption(d, cellX(8), cellY(24), "Repair", kCyan);
+    constexpr int kLeft = 53, kRight = 262;
+    for (int y : {cellY(19) + 5, cellY(21) + 3, cellY(23) + 3}) d.drawLine(kLeft, y, kRight, y, kMagenta);
+    // Between the two ships' columns, midway from your values to the enemy's.
+    d.drawLine(184, cellY(19) + 5, 184, 194, kMagenta);
 }
 
 }  // namespace
@@ -276,7 +295,6 @@ void drawBattlePicture(Display& d, const Lettering&) {
     drawEnemyShip(d);
     drawOwnShip(d);
     drawPlotBox(d);
-    drawWindRose(d);
     drawPanel(d);
 }
 

@@ -145,8 +145,9 @@ void chart(const Data& data, Display& d, const fs::path& out) {
     chartPanel(d);
     d.fillBox(0, 0, 309, 159, 0);
     d.locate(1, 1, false);
-    for (const char* line : {"The lookout shouts:", "Ship ahoy!", "English frigate in sight", "",
-                             "Well seaman Olsen,", "time to choose:", "", "Will you attack (a) or flee (f)?"}) {
+    for (const char* line :
+         {"The lookout shouts:", "Ship ahoy!", "English frigate in sight", "", "Well seaman Olsen,",
+          "time to choose:", "", "Will you attack (a) or flee (f)?"}) {
         d.printText(line, true);
     }
     writePng(d, 0, out / "encounter.png");
@@ -154,8 +155,8 @@ void chart(const Data& data, Display& d, const fs::path& out) {
 
 void harbour(const Data& data, Display& d, const fs::path& out) {
     d.clearScreen();
-    const int ships[][2] = {{3, 2}, {12, 4}, {20, 3}, {7, 8}, {25, 9}, {15, 11}, {5, 13}, {22, 13}, {28, 5},
-                            {10, 6}, {18, 7}};
+    const int ships[][2] = {{3, 2},  {12, 4},  {20, 3}, {7, 8},  {25, 9}, {15, 11},
+                            {5, 13}, {22, 13}, {28, 5}, {10, 6}, {18, 7}};
     for (const auto& s : ships) d.putImage(10 * s[0], 10 * s[1], data.figure[3], PutMode::Xor);
     d.fillBox(7, 166, 313, 170, 3);
     for (int k = 3; k <= 86; ++k)
@@ -197,7 +198,7 @@ void battle(const Data& data, Display& d, const fs::path& out) {
     d.drawCircle(35, 170, 1, 2);
     d.setPixel(35, 170, 2);
     battleValues(d);
-    d.putImage(215, 36, data.figure[2], PutMode::Xor);
+    d.putImage(220, 40, data.figure[2], PutMode::Xor);  // the aiming cross where each battle starts it
     writePng(d, 1, out / "battle.png");
     // After a shot: the marker in the plot box, a splash beside the ship, blasts on the deck.
     d.putImage(130, 49, data.figure[1], PutMode::Xor);
@@ -252,11 +253,13 @@ void help(const Data& data, Display& d, const fs::path& out) {
         for (int r = starts[s];; ++r) {
             const size_t at0 = static_cast<size_t>(r - 1) * 128 + 2;
             if (at0 + 40 > file.size()) break;
-            const std::string line(file.begin() + static_cast<long>(at0), file.begin() + static_cast<long>(at0) + 40);
+            const std::string line(file.begin() + static_cast<long>(at0),
+                                   file.begin() + static_cast<long>(at0) + 40);
             if (line[0] == '@' || line[0] == '%' || line[0] == '#') {
                 d.printText("", true);
                 d.printText("Press any key to continue!       ");
-                writePng(d, 1, out / ("help" + std::to_string(s + 1) + "_" + std::to_string(page++) + ".png"));
+                writePng(d, 1,
+                         out / ("help" + std::to_string(s + 1) + "_" + std::to_string(page++) + ".png"));
                 d.clearScreen();
                 if (line[0] == '@') break;
                 continue;

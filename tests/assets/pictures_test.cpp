@@ -1,4 +1,6 @@
 // The three picture files: their format, and the places the game draws on or relies on.
+#include <algorithm>
+
 #include "assets/sources.h"
 #include "data_files.h"
 #include "game/chart_data.h"
@@ -196,9 +198,17 @@ TEST(BattlePicture, LeavesTheCellsOfTheValuesAndThePromptBlank) {
         {21, 3, 6},                                // the wind strength, up to 10
         {16, 17, 40},                              // the prompt line
     };
-    for (const auto& f : fields)
+    for (const auto& f : fields) {
         for (int column = f.first; column <= f.last; ++column)
             EXPECT_TRUE(aim.cellBlank(f.row, column)) << "row " << f.row << ", column " << column;
+        // Nor does anything touch them: the game clears the cells as it prints, so a rule along
+        // their edge would crowd the value and show broken where it crosses them.
+        const int x1 = 8 * (f.first - 1) - 1, x2 = std::min(319, 8 * f.last);
+        const int y1 = 8 * (f.row - 1) - 1, y2 = 8 * f.row;
+        EXPECT_TRUE(aim.allOf(x1, y1, x2, y1, 0) && aim.allOf(x1, y2, x2, y2, 0) &&
+                    aim.allOf(x1, y1, x1, y2, 0) && aim.allOf(x2, y1, x2, y2, 0))
+            << "round row " << f.row << ", columns " << f.first << ".." << f.last;
+    }
 }
 
 // Every value the battle prints has its caption: the range and the three rows of the table are
