@@ -53,12 +53,6 @@ void append(std::vector<Point>& points, const std::vector<Point>& more) {
     points.insert(points.end(), more.begin(), more.end());
 }
 
-void recolour(Display& d, int x1, int y1, int x2, int y2, int from, int to) {
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x)
-            if (d.pixelAt(x, y) == from) d.setPixel(x, y, to);
-}
-
 void checker(Display& d, int x1, int y1, int x2, int y2, int where, int colour, int phase) {
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x)

@@ -19,8 +19,6 @@ void outlinePolygon(Display& d, const std::vector<Point>& points, int colour);
 std::vector<Point> curve(Point a, Point b, Point c, int n);
 // Appends the points of `more` to `points`.
 void append(std::vector<Point>& points, const std::vector<Point>& more);
-// Replaces one colour by another inside a rectangle (to colour printed captions).
-void recolour(Display& d, int x1, int y1, int x2, int y2, int from, int to);
 // Sets every other pixel of the rectangle (a checkerboard), where the pixel holds `where`.
 void checker(Display& d, int x1, int y1, int x2, int y2, int where, int colour, int phase = 0);
 // Draws text art: rows of '.', '0'..'3' with the top-left at (x, y); '.' leaves the picture.
