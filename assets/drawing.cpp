@@ -44,7 +44,8 @@ std::vector<Point> curve(Point a, Point b, Point c, int n) {
     std::vector<Point> out;
     for (int i = 0; i <= n; ++i) {
         const double t = static_cast<double>(i) / n, u = 1 - t;
-        out.push_back({u * u * a.x + 2 * u * t * b.x + t * t * c.x, u * u * a.y + 2 * u * t * b.y + t * t * c.y});
+        out.push_back(
+            {u * u * a.x + 2 * u * t * b.x + t * t * c.x, u * u * a.y + 2 * u * t * b.y + t * t * c.y});
     }
     return out;
 }
