@@ -189,7 +189,8 @@ TEST(Harbour, SceneHasShipsWallStripsAndTheEntrance) {
     const Display& d = g.m.display();
 
     // The ships are drawn with XOR: a pixel shows colour 1 where an odd number of them overlap.
-    for (const auto& [a, b] : plan.ships) {
+    for (const auto& ship : plan.ships) {
+        const int a = ship.first, b = ship.second;
         const bool underIcon = a * 10 >= 150 && a * 10 < 150 + g.game.s.figure8.widthPixels() &&
                                b * 10 >= 20 && b * 10 < 20 + g.game.s.figure8.height();
         if (underIcon) continue;

@@ -205,7 +205,7 @@ TEST(DisplayImage, PaletteAndBackgroundChangeKeepPixelNumbers) {
     EXPECT_EQ(d.palette(), 1);
     for (const auto& [background, palette] : {std::pair{16, 0}, {-1, 0}, {1, 2}, {1, -1}}) {
         SCOPED_TRACE(testing::Message() << background << "," << palette);
-        expectIllegalFunctionCall([&] { d.setColor(background, palette); });
+        expectIllegalFunctionCall([&, b = background, p = palette] { d.setColor(b, p); });
     }
 }
 
