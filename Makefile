@@ -3,7 +3,7 @@
 
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
-PACKAGES := build-essential cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev \
+PACKAGES := build-essential cmake ninja-build ccache clang-format libgtest-dev libgmock-dev libbenchmark-dev \
             libsdl2-dev console-setup-linux libpng-dev libxtst-dev xvfb xdotool x11-apps desktop-file-utils appstream
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

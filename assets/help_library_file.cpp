@@ -11,8 +11,8 @@ namespace {
 // The few letters beyond ASCII that the texts may use, as code page 437 bytes.
 std::string toCodePage437(const std::string& utf8, int lineNumber) {
     static const std::map<std::string, char> kLetters = {
-        {"å", '\x86'}, {"Å", '\x8F'}, {"æ", '\x91'}, {"Æ", '\x92'}, {"ø", '\x9B'}, {"Ø", '\x9D'},
-        {"é", '\x82'}, {"ö", '\x94'}, {"ä", '\x84'}, {"ü", '\x81'}};
+        {"å", '\x86'}, {"Å", '\x8F'}, {"æ", '\x91'}, {"Æ", '\x92'}, {"ø", '\x9B'},
+        {"Ø", '\x9D'}, {"é", '\x82'}, {"ö", '\x94'}, {"ä", '\x84'}, {"ü", '\x81'}};
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
         const auto c = static_cast<unsigned char>(utf8[i]);
@@ -24,7 +24,8 @@ std::string toCodePage437(const std::string& utf8, int lineNumber) {
         const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
         auto it = kLetters.find(utf8.substr(i, length));
         if (it == kLetters.end())
-            throw SourceError("help.txt line " + std::to_string(lineNumber) + ": a letter the PC cannot show");
+            throw SourceError("help.txt line " + std::to_string(lineNumber) +
+                              ": a letter the PC cannot show");
         out += it->second;
         i += length;
     }
@@ -45,11 +46,13 @@ std::vector<Subject> readSubjects(const std::filesystem::path& file) {
     for (const auto& raw : sourceLines(readSourceText(file))) {
         ++lineNumber;
         if (raw.rfind("::subject ", 0) == 0) {
-            if (open) throw SourceError("help.txt line " + std::to_string(lineNumber) + ": subject without \"@\"");
+            if (open)
+                throw SourceError("help.txt line " + std::to_string(lineNumber) + ": subject without \"@\"");
             Subject s;
             s.number = std::stoi(raw.substr(10));
             if (s.number < 1 || s.number > 10 || s.number != static_cast<int>(subjects.size()) + 1)
-                throw SourceError("help.txt line " + std::to_string(lineNumber) + ": subjects must run 1 to 10");
+                throw SourceError("help.txt line " + std::to_string(lineNumber) +
+                                  ": subjects must run 1 to 10");
             subjects.push_back(s);
             open = true;
             continue;
@@ -57,7 +60,8 @@ std::vector<Subject> readSubjects(const std::filesystem::path& file) {
         if (!open) continue;
         const std::string line = toCodePage437(raw, lineNumber);
         if (line.size() > static_cast<size_t>(kHelpLineWidth))
-            throw SourceError("help.txt line " + std::to_string(lineNumber) + " is longer than 40 characters");
+            throw SourceError("help.txt line " + std::to_string(lineNumber) +
+                              " is longer than 40 characters");
         subjects.back().lines.push_back(line);
         if (!line.empty() && line[0] == '@') open = false;
     }
@@ -77,7 +81,8 @@ void checkPages(const Subject& s) {
             continue;
         }
         if (++run > 22)
-            throw SourceError("help subject " + std::to_string(s.number) + " has a page of more than 22 lines");
+            throw SourceError("help subject " + std::to_string(s.number) +
+                              " has a page of more than 22 lines");
     }
 }
 
@@ -101,9 +106,9 @@ std::vector<uint8_t> helpFileBytes(const std::filesystem::path& file) {
         for (; next < first; ++next) putRecord(bytes, next, "");
         const int last = first + static_cast<int>(s.lines.size()) - 1;
         if (s.number < 10 && last >= kHelpSubjectStart[s.number])
-            throw SourceError("help subject " + std::to_string(s.number) + " needs records " + std::to_string(first) +
-                              ".." + std::to_string(last) + " and runs into subject " +
-                              std::to_string(s.number + 1) + " at record " +
+            throw SourceError("help subject " + std::to_string(s.number) + " needs records " +
+                              std::to_string(first) + ".." + std::to_string(last) +
+                              " and runs into subject " + std::to_string(s.number + 1) + " at record " +
                               std::to_string(kHelpSubjectStart[s.number]));
         for (const auto& line : s.lines) putRecord(bytes, next++, line);
     }

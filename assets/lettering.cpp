@@ -43,7 +43,9 @@ const Lettering::Font& Lettering::font(std::string_view name) const {
     return it->second;
 }
 
-int Lettering::height(std::string_view name) const { return font(name).height; }
+int Lettering::height(std::string_view name) const {
+    return font(name).height;
+}
 
 int Lettering::width(std::string_view name, std::string_view text) const {
     const Font& f = font(name);
@@ -56,7 +58,8 @@ int Lettering::width(std::string_view name, std::string_view text) const {
     return text.empty() ? 0 : w - f.spacing;
 }
 
-int Lettering::draw(Display& display, int x, int y, std::string_view name, std::string_view text, int ink) const {
+int Lettering::draw(Display& display, int x, int y, std::string_view name, std::string_view text,
+                    int ink) const {
     const Font& f = font(name);
     for (char c : text) {
         auto it = f.glyphs.find(c);
@@ -65,8 +68,10 @@ int Lettering::draw(Display& display, int x, int y, std::string_view name, std::
         for (int r = 0; r < f.height; ++r)
             for (size_t k = 0; k < rows[static_cast<size_t>(r)].size(); ++k) {
                 const char p = rows[static_cast<size_t>(r)][k];
-                if (p == '#') display.setPixel(x + static_cast<int>(k), y + r, ink);
-                else if (p >= '0' && p <= '3') display.setPixel(x + static_cast<int>(k), y + r, p - '0');
+                if (p == '#')
+                    display.setPixel(x + static_cast<int>(k), y + r, ink);
+                else if (p >= '0' && p <= '3')
+                    display.setPixel(x + static_cast<int>(k), y + r, p - '0');
             }
         x += static_cast<int>(rows[0].size()) + f.spacing;
     }

@@ -35,7 +35,7 @@ std::string figuresFileText(const std::vector<Sprite>& sprites);
 // Hand-drawn lettering from lettering.txt: the small capitals that name the ports on the chart and
 // the big letters of the title. Each glyph is a little grid of ink and colour.
 class Lettering {
-public:
+  public:
     explicit Lettering(const std::filesystem::path& file);
     // Draws text with its top-left corner at (x, y): '#' pixels in ink, digits in their colour.
     // Returns the x just after the last glyph.
@@ -43,7 +43,7 @@ public:
     int width(std::string_view font, std::string_view text) const;
     int height(std::string_view font) const;
 
-private:
+  private:
     struct Font {
         int height = 0;
         int spacing = 1;

@@ -14,16 +14,21 @@ struct Slot {
     std::string_view name;
     size_t words;
 };
-constexpr Slot kSlots[] = {{"figure1", 21}, {"figure2", 66}, {"figure3", 51},  {"figure4", 51},
+constexpr Slot kSlots[] = {{"figure1", 21}, {"figure2", 66},  {"figure3", 51},  {"figure4", 51},
                            {"figure5", 21}, {"figure6", 121}, {"figure7", 121}, {"figure8", 21}};
 
 int colourOf(char c) {
     switch (c) {
-        case '.': return 0;
-        case '1': return 1;
-        case '2': return 2;
-        case '3': return 3;
-        default: return -1;
+        case '.':
+            return 0;
+        case '1':
+            return 1;
+        case '2':
+            return 2;
+        case '3':
+            return 3;
+        default:
+            return -1;
     }
 }
 
@@ -32,7 +37,8 @@ ImageArray packSprite(const std::string& name, size_t words, const std::vector<s
     const int width = static_cast<int>(rows[0].size());
     const int height = static_cast<int>(rows.size());
     for (const auto& r : rows)
-        if (static_cast<int>(r.size()) != width) throw SourceError("sprite " + name + ": rows of unequal length");
+        if (static_cast<int>(r.size()) != width)
+            throw SourceError("sprite " + name + ": rows of unequal length");
     const size_t bytes = ImageArray::bytesFor(width, height);
     if (bytes > words * 2)
         throw SourceError("sprite " + name + " (" + std::to_string(width) + " x " + std::to_string(height) +
