@@ -178,11 +178,10 @@ void drawRig(Display& d) {
     drawMast(d, 196, 36, 44);
     drawMast(d, 252, 30, 40);
     drawMast(d, 304, 52, 62);
-    // Shrouds down to the channels on the rail.
-    for (int mx : {196, 252}) {
-        const int top = mx == 196 ? 90 : 90;
-        for (int s = 8; s <= 24; s += 8) d.drawLine(mx + 2, top, mx + s, px(rail(mx + s)) - 1, kCyan);
-    }
+    // Shrouds from the same height on both masts down to the channels on the rail.
+    constexpr int kShroudTop = 90;
+    for (int mx : {196, 252})
+        for (int s = 8; s <= 24; s += 8) d.drawLine(mx + 2, kShroudTop, mx + s, px(rail(mx + s)) - 1, kCyan);
 }
 
 // The figurehead: an angel leaning out over the sea below the bowsprit, her wings swept back

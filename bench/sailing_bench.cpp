@@ -22,7 +22,7 @@ ImageArray shipIcon() {
     return icon;
 }
 
-void SailingTurns(benchmark::State& state) {
+void BM_SailingTurns(benchmark::State& state) {
     constexpr int kTurnsPerBatch = 1000;
     HeadlessHost host(HeadlessHost::Options{std::filesystem::temp_directory_path(), "00:00:00", 0xFF});
     Machine machine(host);
@@ -57,6 +57,6 @@ void SailingTurns(benchmark::State& state) {
     state.counters["turns_per_second"] = benchmark::Counter(
         static_cast<double>(state.iterations() * kTurnsPerBatch), benchmark::Counter::kIsRate);
 }
-BENCHMARK(SailingTurns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SailingTurns)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -95,7 +95,7 @@ class Captain : public HeadlessHost {
         if (harbourSceneNext_) harbourKeys_ = steerThroughTheHarbour();
         if (!harbourKeys_.empty()) {  // one key for each step, unless the wall was struck
             if (row(1).rfind("Your ship is done for", 0) != 0) {
-                const std::string key = harbourKeys_.substr(0, 1);
+                std::string key = harbourKeys_.substr(0, 1);
                 harbourKeys_.erase(0, 1);
                 return key;
             }

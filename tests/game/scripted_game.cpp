@@ -24,8 +24,8 @@ std::string toFirstChart(const std::string& name, char soundChoice) {
 
 fs::path makeGameDirectory(bool withDataFiles) {
     static std::atomic<int> counter{0};
-    const fs::path dir = fs::temp_directory_path() /
-                         ("brinemark-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::path dir = fs::temp_directory_path() /
+                   ("brinemark-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(dir);
     fs::create_directories(dir);
     if (withDataFiles)
@@ -33,7 +33,7 @@ fs::path makeGameDirectory(bool withDataFiles) {
     return dir;
 }
 
-ScriptedGame::ScriptedGame(std::string keys, std::string clock, uint8_t model)
+ScriptedGame::ScriptedGame(const std::string& keys, std::string clock, uint8_t model)
     : dir(makeGameDirectory()), host(HeadlessHost::Options{dir, std::move(clock), model}), m(host), game(m) {
     host.setScript(keys);
 }

@@ -28,7 +28,7 @@ std::string toFirstChart(const std::string& name = "Tom", char soundChoice = '0'
 std::filesystem::path makeGameDirectory(bool withDataFiles = true);
 
 struct ScriptedGame {
-    explicit ScriptedGame(std::string keys, std::string clock = "00:00:00", uint8_t model = 0xFF);
+    explicit ScriptedGame(const std::string& keys, std::string clock = "00:00:00", uint8_t model = 0xFF);
     ~ScriptedGame();
     ScriptedGame(const ScriptedGame&) = delete;
     ScriptedGame& operator=(const ScriptedGame&) = delete;

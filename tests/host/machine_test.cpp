@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 fs::path freshDirectory() {
     static int counter = 0;
-    const fs::path dir = fs::temp_directory_path() / ("brinemark-machine-" + std::to_string(::getpid()) +
-                                                      "-" + std::to_string(counter++));
+    fs::path dir = fs::temp_directory_path() /
+                   ("brinemark-machine-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

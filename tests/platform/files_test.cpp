@@ -163,6 +163,7 @@ TEST_F(FilesFixture, SequentialFileReadsNumbersUntilInputPastEnd) {
     writeBytes(dir.path / "figures.dat", std::vector<uint8_t>(text.begin(), text.end()));
     SequentialFile file(map, "figures.dat");
     std::vector<double> values;
+    values.reserve(6);
     for (int i = 0; i < 6; ++i) values.push_back(file.readNumber());
     // An empty item between two commas reads as 0; the end-of-file mark ends the numbers.
     EXPECT_EQ(values, (std::vector<double>{1, 2, -3.5, 400, 0, 7}));

@@ -11,7 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 EnvironmentReader environment(std::map<std::string, std::string> values) {
-    return [values](const char* name) -> std::optional<std::string> {
+    return [values = std::move(values)](const char* name) -> std::optional<std::string> {
         const auto it = values.find(name);
         if (it == values.end()) return std::nullopt;
         return it->second;

@@ -24,6 +24,7 @@ namespace {
 [[noreturn]] void execute(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
     for (const std::string& setting : environment) putenv(strdup(setting.c_str()));
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());

@@ -63,19 +63,19 @@ int differences(const Picture& a, const Picture& b) {
 
 class RealWindow : public testing::Test {
   protected:
-    static void SetUpTestSuite() { session_ = XSession::start(reason_); }
-    static void TearDownTestSuite() { session_.reset(); }
+    static void SetUpTestSuite() { session = XSession::start(reason); }
+    static void TearDownTestSuite() { session.reset(); }
 
     void SetUp() override {
-        if (!session_) GTEST_SKIP() << "no X display for the window: " << reason_;
-        scratch_ =
+        if (!session) GTEST_SKIP() << "no X display for the window: " << reason;
+        scratch =
             kBuild / "tests" / "window-xvfb" / testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(scratch_);
-        fs::create_directories(scratch_ / "player");
-        fs::create_directories(scratch_ / "empty");
+        fs::remove_all(scratch);
+        fs::create_directories(scratch / "player");
+        fs::create_directories(scratch / "empty");
     }
 
-    const XSession& x() const { return *session_; }
+    const XSession& x() const { return *session; }
 
     Child startGame(const fs::path& dataDir) const {
         return startProgram({(kBuild / "brinemark").string(), "--data-dir", dataDir.string()});
@@ -83,20 +83,20 @@ class RealWindow : public testing::Test {
 
     Child startProgram(const std::vector<std::string>& argv) const {
         auto env = x().environment();
-        env.push_back("XDG_DATA_HOME=" + (scratch_ / "player").string());
+        env.push_back("XDG_DATA_HOME=" + (scratch / "player").string());
         env.push_back("BRINEMARK_DATA_DIR=");
         env.push_back("SDL_AUDIODRIVER=dummy");  // the sound card's callback runs, silently
-        return Child(argv, env, scratch_ / "game.log");
+        return Child(argv, env, scratch / "game.log");
     }
 
     // The headless runner's screen after the keys, on a copy of the data in a directory of its own.
     Picture headlessScreen(const std::string& keys, bool withData, int& status) const {
-        const fs::path dir = scratch_ / "headless";
+        const fs::path dir = scratch / "headless";
         fs::remove_all(dir);
         fs::create_directories(dir);
         if (withData)
             for (const std::string& name : kDataFiles) fs::create_symlink(kBuild / name, dir / name);
-        const fs::path png = scratch_ / "headless.png";
+        const fs::path png = scratch / "headless.png";
         fs::remove(png);
         // A few polls with nothing typed let the game come to rest where it waits for the next key.
         const auto run =
@@ -111,7 +111,7 @@ class RealWindow : public testing::Test {
     // The headless runner's screen text after the keys, as the window copies it: each row without
     // its trailing spaces, the blank rows at the end left out.
     std::string headlessText(const std::string& keys) const {
-        const fs::path dir = scratch_ / "headless-text";
+        const fs::path dir = scratch / "headless-text";
         fs::remove_all(dir);
         fs::create_directories(dir);
         for (const std::string& name : kDataFiles) fs::create_symlink(kBuild / name, dir / name);
@@ -138,7 +138,7 @@ class RealWindow : public testing::Test {
     std::vector<fs::path> screenshots() const {
         std::vector<fs::path> found;
         std::error_code error;
-        for (const auto& entry : fs::directory_iterator(scratch_ / "player" / "brinemark", error))
+        for (const auto& entry : fs::directory_iterator(scratch / "player" / "brinemark", error))
             if (entry.path().extension() == ".png") found.push_back(entry.path());
         std::sort(found.begin(), found.end());
         return found;
@@ -152,7 +152,7 @@ class RealWindow : public testing::Test {
         std::optional<Picture> last;
         int differing = -1;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (const auto shot = x().capture(window, scratch_)) {
+            if (const auto shot = x().capture(window, scratch)) {
                 last = gameArea(*shot);
                 if (last) {
                     differing = differences(*last, expected);
@@ -161,10 +161,10 @@ class RealWindow : public testing::Test {
             }
             std::this_thread::sleep_for(150ms);
         }
-        if (last) testing_x::writePng(scratch_ / "window.png", *last);
-        testing_x::writePng(scratch_ / "expected.png", expected);
+        if (last) testing_x::writePng(scratch / "window.png", *last);
+        testing_x::writePng(scratch / "expected.png", expected);
         return testing::AssertionFailure()
-               << differing << " pixels differ from the headless screen (pictures in " << scratch_ << ")";
+               << differing << " pixels differ from the headless screen (pictures in " << scratch << ")";
     }
 
     struct Step {
@@ -195,9 +195,9 @@ class RealWindow : public testing::Test {
         }
     }
 
-    static inline std::optional<XSession> session_;
-    static inline std::string reason_;
-    fs::path scratch_;
+    static inline std::optional<XSession> session;
+    static inline std::string reason;
+    fs::path scratch;
 };
 
 TEST_F(RealWindow, KeysTypedInTheWindowShowWhatTheHeadlessRunnerShowsAndClosingEndsTheGame) {
@@ -221,7 +221,7 @@ TEST_F(RealWindow, KeysTypedInTheWindowShowWhatTheHeadlessRunnerShowsAndClosingE
     ASSERT_TRUE(x().requestClose(*window));
     EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
     // The record file was made in the player's directory, not beside the data.
-    EXPECT_TRUE(fs::exists(scratch_ / "player" / "brinemark" / "rec.dat"));
+    EXPECT_TRUE(fs::exists(scratch / "player" / "brinemark" / "rec.dat"));
 }
 
 TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
@@ -280,7 +280,7 @@ TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
 
 TEST_F(RealWindow, PlatformErrorIsShownInTheWindowUntilAKeyThenTheGameStopsWithStatus1) {
     // No data files: the title picture is missing.
-    Child game = startGame(scratch_ / "empty");
+    Child game = startGame(scratch / "empty");
     const auto window = x().findWindow("Brinemark", 20s);
     ASSERT_TRUE(window) << "no window";
     ASSERT_TRUE(x().focus(*window));
@@ -295,7 +295,7 @@ TEST_F(RealWindow, PlatformErrorIsShownInTheWindowUntilAKeyThenTheGameStopsWithS
 }
 
 TEST_F(RealWindow, InstalledGameFindsItsDataAndKeepsTheRecordInThePlayersDirectory) {
-    const auto prefix = testing_x::stageInstall(kBuild, scratch_ / "stage");
+    const auto prefix = testing_x::stageInstall(kBuild, scratch / "stage");
     ASSERT_TRUE(prefix) << "cmake --install failed";
     Child game = startProgram({(*prefix / "bin" / "brinemark").string()});
     const auto window = x().findWindow("Brinemark", 20s);
@@ -308,7 +308,7 @@ TEST_F(RealWindow, InstalledGameFindsItsDataAndKeepsTheRecordInThePlayersDirecto
         true);
     ASSERT_TRUE(x().requestClose(*window));
     EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
-    EXPECT_TRUE(fs::exists(scratch_ / "player" / "brinemark" / "rec.dat"));
+    EXPECT_TRUE(fs::exists(scratch / "player" / "brinemark" / "rec.dat"));
     EXPECT_FALSE(fs::exists(*prefix / "share" / "brinemark" / "rec.dat"));
 }
 
