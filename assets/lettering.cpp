@@ -43,12 +43,12 @@ const Lettering::Font& Lettering::font(std::string_view name) const {
     return it->second;
 }
 
-int Lettering::height(std::string_view name) const {
-    return font(name).height;
+int Lettering::height(std::string_view fontName) const {
+    return font(fontName).height;
 }
 
-int Lettering::width(std::string_view name, std::string_view text) const {
-    const Font& f = font(name);
+int Lettering::width(std::string_view fontName, std::string_view text) const {
+    const Font& f = font(fontName);
     int w = 0;
     for (char c : text) {
         auto it = f.glyphs.find(c);
@@ -58,9 +58,9 @@ int Lettering::width(std::string_view name, std::string_view text) const {
     return text.empty() ? 0 : w - f.spacing;
 }
 
-int Lettering::draw(Display& display, int x, int y, std::string_view name, std::string_view text,
+int Lettering::draw(Display& display, int x, int y, std::string_view fontName, std::string_view text,
                     int ink) const {
-    const Font& f = font(name);
+    const Font& f = font(fontName);
     for (char c : text) {
         auto it = f.glyphs.find(c);
         if (it == f.glyphs.end()) throw SourceError(std::string("lettering: no glyph '") + c + "'");

@@ -39,9 +39,9 @@ class Lettering {
     explicit Lettering(const std::filesystem::path& file);
     // Draws text with its top-left corner at (x, y): '#' pixels in ink, digits in their colour.
     // Returns the x just after the last glyph.
-    int draw(Display& display, int x, int y, std::string_view font, std::string_view text, int ink) const;
-    int width(std::string_view font, std::string_view text) const;
-    int height(std::string_view font) const;
+    int draw(Display& display, int x, int y, std::string_view fontName, std::string_view text, int ink) const;
+    int width(std::string_view fontName, std::string_view text) const;
+    int height(std::string_view fontName) const;
 
   private:
     struct Font {
