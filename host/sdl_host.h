@@ -47,7 +47,10 @@ class SdlHost : public Host {
     void sound(const SoundEvent& event) override { audio_->play(event); }
     const FileMap& files() const override { return files_; }
     std::string timeOfDay() override;
-    uint8_t machineModel() const override { return 0xFC; }
+    // A plain PC: one pause step lasts as long as the old PC's, so a harbour step of 4500 takes three
+    // quarters of a second. Reporting an AT-class machine would double the harbour steps and the
+    // first splash pause, which the old program doubled only because an AT counted twice as fast.
+    uint8_t machineModel() const override { return 0xFF; }
 
     // Sleeps until the player presses a key of the game (or closes the window).
     void waitForAnyKey();

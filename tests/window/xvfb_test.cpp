@@ -101,7 +101,7 @@ class RealWindow : public testing::Test {
         // A few polls with nothing typed let the game come to rest where it waits for the next key.
         const auto run =
             testing_x::runProgram({(kBuild / "brinemark-headless").string(), "--dir", dir.string(), "--model",
-                                   "FC", "--keys", keys + "{none}{none}{none}", "--png", png.string()},
+                                   "FF", "--keys", keys + "{none}{none}{none}", "--png", png.string()},
                                   {});
         status = run ? run->status : -1;
         const auto picture = testing_x::readPng(png);
@@ -117,7 +117,7 @@ class RealWindow : public testing::Test {
         for (const std::string& name : kDataFiles) fs::create_symlink(kBuild / name, dir / name);
         const auto run =
             testing_x::runProgram({(kBuild / "brinemark-headless").string(), "--dir", dir.string(), "--model",
-                                   "FC", "--keys", keys + "{none}{none}{none}", "--screen"},
+                                   "FF", "--keys", keys + "{none}{none}{none}", "--screen"},
                                   {});
         if (!run) return "no headless run";
         std::string text;
