@@ -11,14 +11,9 @@
 namespace bm::test {
 namespace {
 
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 std::vector<std::string> rows(const ScriptedGame& g, int from, int to) {
     std::vector<std::string> out;
-    for (int r = from; r <= to; ++r) out.push_back(rtrim(g.row(r)));
+    for (int r = from; r <= to; ++r) out.push_back(trimmed(g.row(r)));
     return out;
 }
 
@@ -168,7 +163,7 @@ TEST(Promotion, EveryRankStep) {
         Prepared g("");
         g.game.s.rankLevel = c.rankBefore;
         promote(g.game);
-        EXPECT_EQ(rtrim(g.row(9)), c.objective);
+        EXPECT_EQ(trimmed(g.row(9)), c.objective);
         EXPECT_EQ(g.game.s.rankLevel, c.rankBefore + 2);
     }
 }
@@ -223,9 +218,9 @@ TEST(Quit, EscWithoutANewRecord) {
         EXPECT_TRUE(g.ended);
         EXPECT_EQ(g.fileBytes("rec.dat"), recordFileBytes(q.recordScore, "Old"));  // untouched
         const std::string score = q.points == 0.0f ? " 0" : " 1000";
-        EXPECT_EQ(rtrim(g.row(10)), "           You got " + score);
-        EXPECT_EQ(rtrim(g.row(14)), "           Record " + score);
-        EXPECT_EQ(rtrim(g.row(22)), "Press any key to finish.");
+        EXPECT_EQ(trimmed(g.row(10)), "           You got " + score);
+        EXPECT_EQ(trimmed(g.row(14)), "           Record " + score);
+        EXPECT_EQ(trimmed(g.row(22)), "Press any key to finish.");
         // The keyboard flags as they were found; the display marked for its reset.
         EXPECT_EQ(g.m.readKeyboardFlags(), g.game.s.savedKeyboardFlags);
         EXPECT_EQ(g.m.equipmentByte() & 0x30, 0x10);
@@ -242,8 +237,8 @@ TEST(Quit, EscWithANewRecordStoresItSafely) {
     (void)runResumeSailing(g.game);
     g.run(Phase::SailingTurn);
     EXPECT_TRUE(g.ended);
-    EXPECT_EQ(rtrim(g.row(10)), "           You got  1234.5");
-    EXPECT_EQ(rtrim(g.row(14)), "           Record  1235");
+    EXPECT_EQ(trimmed(g.row(10)), "           You got  1234.5");
+    EXPECT_EQ(trimmed(g.row(14)), "           Record  1235");
     EXPECT_EQ(g.game.s.recordScore, 1235);
     std::vector<uint8_t> expected = recordFileBytes(1235, "Zed");
     std::fill(expected.begin(), expected.begin() + 128, uint8_t{0xAA});

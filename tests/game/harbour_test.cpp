@@ -58,11 +58,6 @@ uint32_t findState(int rank, const std::function<bool(const Plan&)>& wanted) {
     return 0;
 }
 
-std::string trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 int gustCount(const Plan& p) {
     return static_cast<int>(std::count(p.gust.begin() + 1, p.gust.end(), true));
 }

@@ -17,11 +17,6 @@
 namespace bm::test {
 namespace {
 
-std::string trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 // Keeps every frame shown: a refusal stands on the screen only through its beep and pause, and
 // the menu is drawn again before the next key is read.
 class FrameKeepingHost : public HeadlessHost {

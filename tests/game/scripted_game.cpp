@@ -114,4 +114,9 @@ std::vector<uint8_t> recordFileBytes(int16_t score, const std::string& holder) {
     return bytes;
 }
 
+std::string trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
 }  // namespace bm::test

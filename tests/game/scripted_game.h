@@ -63,4 +63,7 @@ void prepareWithoutStartup(Game& game);
 // A "rec.dat" holding record 2 with this score and holder (padded to 25 characters).
 std::vector<uint8_t> recordFileBytes(int16_t score, const std::string& holder);
 
+// A screen row without its trailing spaces.
+std::string trimmed(std::string text);
+
 }  // namespace bm::test

@@ -11,21 +11,16 @@
 namespace bm::test {
 namespace {
 
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 TEST(Title, RecordLinesFromANewRecordFile) {
     ScriptedGame g("");  // stops at the title's prompt
     g.run();
-    EXPECT_EQ(rtrim(g.row(1)), "      Brinemark");
-    EXPECT_EQ(rtrim(g.row(2)), "         by Vantrel");
-    EXPECT_EQ(rtrim(g.row(4)), "         Version 1 Release 4");
-    EXPECT_EQ(rtrim(g.row(10)), "         RECORD:");
-    EXPECT_EQ(rtrim(g.row(14)), "     Rec.  Holder");
-    EXPECT_EQ(rtrim(g.row(17)), "      0");  // score 0 and a blank name of 25 zero bytes
-    EXPECT_EQ(rtrim(g.row(25)), "Press any key to continue!");
+    EXPECT_EQ(trimmed(g.row(1)), "      Brinemark");
+    EXPECT_EQ(trimmed(g.row(2)), "         by Vantrel");
+    EXPECT_EQ(trimmed(g.row(4)), "         Version 1 Release 4");
+    EXPECT_EQ(trimmed(g.row(10)), "         RECORD:");
+    EXPECT_EQ(trimmed(g.row(14)), "     Rec.  Holder");
+    EXPECT_EQ(trimmed(g.row(17)), "      0");  // score 0 and a blank name of 25 zero bytes
+    EXPECT_EQ(trimmed(g.row(25)), "Press any key to continue!");
     // Opening the missing record file creates it empty; nothing is written at start.
     ASSERT_TRUE(std::filesystem::exists(g.dir / "rec.dat"));
     EXPECT_EQ(std::filesystem::file_size(g.dir / "rec.dat"), 0u);
@@ -35,7 +30,7 @@ TEST(Title, RecordLinesFromAStoredRecord) {
     ScriptedGame g("");
     g.writeFile("rec.dat", recordFileBytes(1234, "Anna"));
     g.run();
-    EXPECT_EQ(rtrim(g.row(17)), "      1234 Anna");
+    EXPECT_EQ(trimmed(g.row(17)), "      1234 Anna");
     EXPECT_EQ(g.game.s.recordScore, 1234);
     EXPECT_EQ(g.game.s.recordHolder, "Anna" + std::string(21, ' '));
     EXPECT_EQ(g.fileBytes("rec.dat"), recordFileBytes(1234, "Anna"));  // read only
@@ -53,13 +48,13 @@ TEST(Title, TheClockSecondsSeedTheRandomNumbers) {
 TEST(SoundMenu, ShowsTheChoicesAndTheCurrentSetting) {
     ScriptedGame g("{Enter}");
     g.run();
-    EXPECT_EQ(rtrim(g.row(1)), "You can flip sound on and off");
-    EXPECT_EQ(rtrim(g.row(2)), "           using F2!");
-    EXPECT_EQ(rtrim(g.row(5)), "What is you choice now?:");
-    EXPECT_EQ(rtrim(g.row(8)), "0: Silence");
-    EXPECT_EQ(rtrim(g.row(10)), "1: Sound effects");
-    EXPECT_EQ(rtrim(g.row(12)), "Current setting:  0");
-    EXPECT_EQ(rtrim(g.row(14)), "New setting:");
+    EXPECT_EQ(trimmed(g.row(1)), "You can flip sound on and off");
+    EXPECT_EQ(trimmed(g.row(2)), "           using F2!");
+    EXPECT_EQ(trimmed(g.row(5)), "What is you choice now?:");
+    EXPECT_EQ(trimmed(g.row(8)), "0: Silence");
+    EXPECT_EQ(trimmed(g.row(10)), "1: Sound effects");
+    EXPECT_EQ(trimmed(g.row(12)), "Current setting:  0");
+    EXPECT_EQ(trimmed(g.row(14)), "New setting:");
     // Num Lock is on for the keypad; the flags found at start are kept for the end.
     EXPECT_EQ(g.m.readKeyboardFlags() & 0x20, 0x20);
     EXPECT_EQ(g.game.s.savedKeyboardFlags & 0x20, 0);
@@ -83,8 +78,8 @@ TEST(SoundMenu, TheChoiceAndF2BeforeIt) {
         std::filesystem::remove(g.dir / "engel.pic");
         g.run();
         EXPECT_EQ(g.error, "File not found");
-        EXPECT_EQ(rtrim(g.row(12)), c.currentSetting) << c.keys;
-        EXPECT_EQ(rtrim(g.row(14)), c.echo) << c.keys;
+        EXPECT_EQ(trimmed(g.row(12)), c.currentSetting) << c.keys;
+        EXPECT_EQ(trimmed(g.row(14)), c.echo) << c.keys;
         EXPECT_EQ(g.game.s.soundOn, c.soundOn) << c.keys;
         EXPECT_EQ(g.game.s.rankLevel, 2) << c.keys;
     }
@@ -163,16 +158,16 @@ TEST(Introduction, AsksTheNameAndTellsTheKeys) {
     EXPECT_EQ(g.game.s.playerName, "Tom");
     EXPECT_EQ(g.text(5, 1, 26), "Your ship looks like this:");
     EXPECT_NE(g.row(5).find('?'), std::string::npos);  // the ship icon beside it
-    EXPECT_EQ(rtrim(g.row(7)), "What is your name ?? Tom");
-    EXPECT_EQ(rtrim(g.row(12)), "OK,Tom.");
-    EXPECT_EQ(rtrim(g.row(13)), "I have to fetch some");
-    EXPECT_EQ(rtrim(g.row(14)), "pictures, so be patient");
-    EXPECT_EQ(rtrim(g.row(15)), "while the screen changes for a while!");
-    EXPECT_EQ(rtrim(g.row(16)), "You may quit the game");
-    EXPECT_EQ(rtrim(g.row(17)), "by pressing 'escape'!");
-    EXPECT_EQ(rtrim(g.row(18)), "");
-    EXPECT_EQ(rtrim(g.row(19)), "     F1=Help, F2=Flip sound, Esc=Quit");
-    EXPECT_EQ(rtrim(g.row(25)), "Press any key to continue!");
+    EXPECT_EQ(trimmed(g.row(7)), "What is your name ?? Tom");
+    EXPECT_EQ(trimmed(g.row(12)), "OK,Tom.");
+    EXPECT_EQ(trimmed(g.row(13)), "I have to fetch some");
+    EXPECT_EQ(trimmed(g.row(14)), "pictures, so be patient");
+    EXPECT_EQ(trimmed(g.row(15)), "while the screen changes for a while!");
+    EXPECT_EQ(trimmed(g.row(16)), "You may quit the game");
+    EXPECT_EQ(trimmed(g.row(17)), "by pressing 'escape'!");
+    EXPECT_EQ(trimmed(g.row(18)), "");
+    EXPECT_EQ(trimmed(g.row(19)), "     F1=Help, F2=Flip sound, Esc=Quit");
+    EXPECT_EQ(trimmed(g.row(25)), "Press any key to continue!");
 }
 
 TEST(Introduction, ANameOfThirtyCharacters) {
@@ -181,10 +176,10 @@ TEST(Introduction, ANameOfThirtyCharacters) {
     ScriptedGame g("{Enter}0{Enter}" + name + "{Enter}");
     g.run();
     EXPECT_EQ(g.game.s.playerName, name);
-    EXPECT_EQ(rtrim(g.row(7)), "What is your name ?? " + name.substr(0, 19));
-    EXPECT_EQ(rtrim(g.row(8)), name.substr(19));
-    EXPECT_EQ(rtrim(g.row(12)), "OK," + name + ".");
-    EXPECT_EQ(rtrim(g.row(13)), "I have to fetch some");
+    EXPECT_EQ(trimmed(g.row(7)), "What is your name ?? " + name.substr(0, 19));
+    EXPECT_EQ(trimmed(g.row(8)), name.substr(19));
+    EXPECT_EQ(trimmed(g.row(12)), "OK," + name + ".");
+    EXPECT_EQ(trimmed(g.row(13)), "I have to fetch some");
 }
 
 TEST(FirstChart, ThePanelInPaletteZero) {
@@ -221,7 +216,7 @@ TEST(FirstChart, F1OpensTheHelpLibraryOnlyFromTheChart) {
     // At the title F1 is armed but off: it is an ordinary key that ends the prompt.
     ScriptedGame title("{F1}");
     title.run();
-    EXPECT_EQ(rtrim(title.row(14)), "New setting:");
+    EXPECT_EQ(trimmed(title.row(14)), "New setting:");
     EXPECT_FALSE(std::filesystem::exists(title.dir / "temp.pic"));
     // On the chart it opens the help library, which keeps the screen in "temp.pic".
     ScriptedGame chart(toFirstChart("Tom") + "{F1}");
