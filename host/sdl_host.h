@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_files.h"
 #include "host/sdl_keys.h"

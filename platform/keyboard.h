@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "host/host.h"
+#include "platform/host.h"
 
 namespace bm {
 

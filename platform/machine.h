@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/display.h"
 #include "platform/errors.h"
 #include "platform/files.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <optional>
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/errors.h"
 
 namespace bm {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "host/sdl_audio.h"
 #include "platform/machine.h"
 

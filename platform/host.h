@@ -1,5 +1,5 @@
-// Where the emulated PC meets the real one. The platform talks to the operating system only
-// through this interface; the headless host and the SDL window host implement it.
+// Where the emulated PC meets the real one: the interface every host implements. The platform
+// reaches the operating system only through it; the headless host and the window host implement it.
 #pragma once
 
 #include <filesystem>
