@@ -11,11 +11,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/host.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_files.h"
 #include "host/sdl_keys.h"
 #include "host/sdl_view.h"
+#include "platform/host.h"
 
 namespace bm {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
 #include "platform/display.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/numbers.h"
 #include "platform/random.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/host.h"
 #include "platform/errors.h"
+#include "platform/host.h"
 
 namespace bm {
 

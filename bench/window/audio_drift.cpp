@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host.h"
 #include "host/sdl_audio.h"
+#include "platform/host.h"
 #include "platform/machine.h"
 
 namespace {
