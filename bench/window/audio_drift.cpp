@@ -147,7 +147,7 @@ struct Drift {
 
 // `rate` is the samples a second at which the card takes the stream.
 std::optional<Drift> compare(const std::vector<size_t>& found, const std::vector<int64_t>& expectedUnits,
-                             double rate = SpeakerSynth::kSampleRate) {
+                             double rate = SpeakerSynth::kDefaultSampleRate) {
     if (found.size() != expectedUnits.size()) {
         std::fprintf(stderr, "found %zu onsets in the stream, the tune has %zu notes\n", found.size(),
                      expectedUnits.size());
@@ -156,9 +156,10 @@ std::optional<Drift> compare(const std::vector<size_t>& found, const std::vector
     Drift drift;
     for (size_t i = 0; i < found.size(); ++i) {
         const double expected = static_cast<double>(expectedUnits[i]) * kTimerDivisorPerUnit *
-                                SpeakerSynth::kSampleRate / kTimerHz;
+                                SpeakerSynth::kDefaultSampleRate / kTimerHz;
         const double off =
-            static_cast<double>(found[i] - found.front()) * SpeakerSynth::kSampleRate / rate - expected;
+            static_cast<double>(found[i] - found.front()) * SpeakerSynth::kDefaultSampleRate / rate -
+            expected;
         drift.worst = std::max(drift.worst, std::abs(off));
         drift.last = off;
     }
@@ -166,14 +167,14 @@ std::optional<Drift> compare(const std::vector<size_t>& found, const std::vector
 }
 
 double milliseconds(double samples) {
-    return samples * 1000.0 / SpeakerSynth::kSampleRate;
+    return samples * 1000.0 / SpeakerSynth::kDefaultSampleRate;
 }
 
 // A sound card whose crystal runs `ppm` parts in a million slow against the host's clock, asking
 // for 512 samples a period as the window's card does.
 std::vector<int16_t> simulatedCard(const std::vector<SoundEvent>& events, double ppm, Nanos length) {
     constexpr size_t kPeriod = 512;
-    const double periodNanos = 1e9 * kPeriod / SpeakerSynth::kSampleRate;
+    const double periodNanos = 1e9 * kPeriod / SpeakerSynth::kDefaultSampleRate;
     SpeakerSynth synth;
     for (const SoundEvent& e : events) synth.push(e);
     std::vector<int16_t> samples;

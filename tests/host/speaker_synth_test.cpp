@@ -1,10 +1,10 @@
+#include "host/speaker_synth.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-#include "host/sdl_audio.h"
 
 namespace bm {
 namespace {
@@ -36,7 +36,7 @@ std::vector<float> renderEvents(const std::vector<SoundEvent>& events, size_t sa
 
 // The exact stream position of a count of units: units x 2048 / 1,193,182 s at 48 kHz.
 double unitsToSamples(int64_t units) {
-    return static_cast<double>(units) * kTimerDivisorPerUnit * SpeakerSynth::kSampleRate / kTimerHz;
+    return static_cast<double>(units) * kTimerDivisorPerUnit * SpeakerSynth::kDefaultSampleRate / kTimerHz;
 }
 
 float loudest(const std::vector<float>& out, size_t from, size_t to) {
