@@ -14,8 +14,6 @@ namespace bm {
 
 namespace {
 
-constexpr int16_t kPirateShip = 8;
-
 // The keypad moves the cross one pixel: 8 up, 2 down, 4 left, 6 right and the diagonals.
 struct AimStep {
     char key;

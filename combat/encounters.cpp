@@ -1,19 +1,15 @@
 // Ship encounters: the roll that decides what is met, the sighting of a ship with its crew and
 // cargo, and the captain's choice to attack (board or shoot) or to flee.
-#include "combat/encounters.h"
+#include <array>
 
-#include <string_view>
-
-#include "events/fog.h"
 #include "game/chart_screen.h"
 #include "game/phases.h"
-#include "game/waiting.h"
+#include "game/question.h"
+#include "game/text_window.h"
 
 namespace bm {
 
 namespace {
-
-constexpr int16_t kPirateShip = 8;
 
 // The engaged ship, set up afresh at every sighting; the draws come in the order distance, hull,
 // grain.
@@ -30,19 +26,20 @@ void setUpEnemy(Game& game, int16_t type) {
     s.enemyGrain = toInteger(floorOf(game.m.rnd() * ship.grain) + 1.0f);
 }
 
-// Waits for one of two answers (either case); any other key beeps and waits again.
-char waitForAnswer(Game& game, char first, char second) {
-    for (;;) {
-        waitKey(game);
-        const std::string& key = game.s.keyInput;
-        if (key.size() == 1) {
-            const char c = key[0];
-            if (c == first || c == first - 'a' + 'A') return first;
-            if (c == second || c == second - 'a' + 'A') return second;
-        }
-        game.m.beep();
-    }
-}
+enum class Approach : uint8_t { Attack, Flee };
+
+constexpr std::array<AnswerKey<Approach>, 2> kAttackOrFleeKeys = {
+    {{'a', Approach::Attack}, {'f', Approach::Flee}}};
+constexpr Question<Approach> kAttackOrFlee{.discardTypedAhead = true,
+                                           .prompt = "\nWill you attack (a) or flee (f)?\n",
+                                           .answers = kAttackOrFleeKeys};
+
+// The attack, and the battle each answer leads to.
+constexpr std::array<AnswerKey<Phase>, 2> kBoardOrShootKeys = {
+    {{'b', Phase::BoardingRound}, {'s', Phase::CannonBattle}}};
+constexpr Question<Phase> kBoardOrShoot{.discardTypedAhead = true,
+                                        .prompt = "Will you board her (b) or\nWill you shoot (s) it out?",
+                                        .answers = kBoardOrShootKeys};
 
 // The flight: a falling double sweep, then a low closing tone. Nothing else is lost.
 void playFlightSweep(Game& game) {
@@ -64,31 +61,22 @@ Phase flee(Game& game) {
 
 Phase boardOrShoot(Game& game) {
     clearTextWindow(game);
-    flushKeys(game);
-    game.m.printLine("Will you board her (b) or");
-    game.m.printText("Will you shoot (s) it out?");
-    return waitForAnswer(game, 'b', 's') == 'b' ? Phase::BoardingRound : Phase::CannonBattle;
+    return ask(game, kBoardOrShoot);
 }
 
 }  // namespace
 
-void clearTextWindow(Game& game) {
-    game.m.fillBox(0, 0, 309, 159, 0);
-    game.m.locate(1, 1, false);
-}
-
 Phase runShipEncounter(Game& game) {
     const auto type = toInteger(floorOf(game.m.rnd() * 10.0f) + 1.0f);
-    if (type <= kPirateShip) {
+    if (type <= kShipTypeCount) {
         game.sightType = type;
         return Phase::SightShip;  // clears the window and announces the ship
     }
     clearTextWindow(game);
-    return fogEvent(game);
+    return Phase::FogEvent;
 }
 
 Phase runSightShip(Game& game) {
-    GameState& s = game.s;
     Machine& m = game.m;
     const int16_t type = game.sightType;
     clearTextWindow(game);
@@ -98,23 +86,14 @@ Phase runSightShip(Game& game) {
     m.printText(shipTypes.at(static_cast<size_t>(type)).name);
     m.printLine(" in sight");
     m.printLine();
-    m.printText("Well ");
-    m.printText(rankName.at(static_cast<size_t>(toInteger(static_cast<float>(s.rankLevel) / 2.0f))));
-    m.printText(" ");
-    m.printText(s.playerName);
-    m.printLine(",");
-    m.printLine("time to choose:");
-    s.encounterCount = add16(s.encounterCount, 1);
+    timeToChoose(game);
     setUpEnemy(game, type);
     return Phase::AttackOrFlee;
 }
 
 Phase runAttackOrFlee(Game& game) {
-    flushKeys(game);
-    game.m.printLine();
-    game.m.printLine("Will you attack (a) or flee (f)?");
     game.s.boardingSceneDrawn = 0;
-    return waitForAnswer(game, 'a', 'f') == 'a' ? boardOrShoot(game) : flee(game);
+    return ask(game, kAttackOrFlee) == Approach::Attack ? boardOrShoot(game) : flee(game);
 }
 
 }  // namespace bm

@@ -1,12 +1,13 @@
 // The fog event's report, its question and its outcomes, each printed in the cleared window over
 // the chart.
-#include "events/fog.h"
-
+#include <array>
 #include <initializer_list>
 #include <string_view>
 
-#include "combat/encounters.h"
 #include "game/endings.h"
+#include "game/phases.h"
+#include "game/question.h"
+#include "game/text_window.h"
 #include "game/waiting.h"
 
 namespace bm {
@@ -18,31 +19,15 @@ void printLines(Game& game, std::initializer_list<std::string_view> lines) {
 }
 
 void reportMist(Game& game) {
-    GameState& s = game.s;
     printLines(game, {"Lookout reports:", "Ahoy!", "There's a strange mist about 2 miles", "to starboard,",
                       "There seems to be", "something inside it.", ""});
-    game.m.printText("Well ");
-    game.m.printText(rankName.at(static_cast<size_t>(toInteger(static_cast<float>(s.rankLevel) * 0.5f))));
-    game.m.printText(" ");
-    game.m.printText(s.playerName);
-    game.m.printLine(",");
-    game.m.printLine("time to choose:");
-    s.encounterCount = add16(s.encounterCount, 1);
+    timeToChoose(game);
 }
 
-// True when the captain investigates; "n" declines, any key but y and n beeps and waits again.
-bool willInvestigate(Game& game) {
-    flushKeys(game);
-    game.m.printLine();
-    game.m.printLine("Will you investigate (y/n)?");
-    for (;;) {
-        waitKey(game);
-        const std::string& key = game.s.keyInput;
-        if (key == "N" || key == "n") return false;
-        if (key == "Y" || key == "y") return true;
-        game.m.beep();
-    }
-}
+// Investigating the mist: true for "y", false for "n".
+constexpr std::array<AnswerKey<bool>, 2> kInvestigateKeys = {{{'n', false}, {'y', true}}};
+constexpr Question<bool> kInvestigate{
+    .discardTypedAhead = true, .prompt = "\nWill you investigate (y/n)?\n", .answers = kInvestigateKeys};
 
 // 2..7 jewels or sacks, drawn before the find is printed.
 float drawFindAmount(Game& game) {
@@ -61,7 +46,7 @@ void printFind(Game& game, float amount, std::string_view what) {
 Phase strangeShip(Game& game) {
     printLines(game, {"Out of the prineval mist", "a terryfying ship appears!"});
     newLinePressAnyKey(game);
-    game.sightType = toInteger(floorOf(game.m.rnd() * 8.0f) + 1.0f);
+    game.sightType = toInteger(floorOf(game.m.rnd() * static_cast<float>(kShipTypeCount)) + 1.0f);
     return Phase::SightShip;
 }
 
@@ -121,9 +106,9 @@ void plague(Game& game) {
 
 }  // namespace
 
-Phase fogEvent(Game& game) {
+Phase runFogEvent(Game& game) {
     reportMist(game);
-    if (!willInvestigate(game)) return Phase::EncounterReturn;
+    if (!ask(game, kInvestigate)) return Phase::EncounterReturn;
     if (game.s.soundOn != 0) game.m.playMusic("MBT200O2L8GGGE-2.P8FFFD2.");
     const float fogRoll = floorOf(game.m.rnd() * 10.0f);
     clearTextWindow(game);

@@ -22,6 +22,7 @@ enum class Phase : uint8_t {
     PortServices,     // prices, Copenhagen's prizes, then the trade menu
     PortMenu,         // the trade menu, shown again after every choice
     ShipEncounter,    // the encounter roll: fog or a ship
+    FogEvent,         // the lookout reports a strange mist: the question and what is found
     SightShip,        // a ship of Game::sightType is sighted
     AttackOrFlee,     // the question for the engaged ship
     CannonBattle,     // the battle screen and its aiming loop

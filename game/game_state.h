@@ -101,6 +101,17 @@ inline constexpr std::array<const char*, 9> portName = {
     "", "", "Copenhagen", "Elsinore", "Hundested", "Grenaa", "Ebeltoft", "Kalundborg", "Moelle"};
 inline constexpr std::array<int16_t, 6> priceTable = {0, 10, 8, 100, 5, 50};
 
+// The ship types by number, 1..8: the English ships, then the only pirate.
+inline constexpr int16_t kMerchantShip = 1;
+inline constexpr int16_t kTroopCarrier = 2;
+inline constexpr int16_t kGunboat = 3;
+inline constexpr int16_t kFrigate = 4;
+inline constexpr int16_t kBrig = 5;
+inline constexpr int16_t kSchooner = 6;
+inline constexpr int16_t kManOWar = 7;
+inline constexpr int16_t kPirateShip = 8;
+inline constexpr int16_t kShipTypeCount = 8;
+
 struct ShipType {
     const char* name;
     int16_t cannon;
@@ -117,5 +128,6 @@ inline constexpr std::array<ShipType, 9> shipTypes = {{{"", 0, 0, 0, 0},
                                                        {"schooner", 1, 10, 30, 1},
                                                        {"man o'war", 50, 140, 900, 20},
                                                        {"pirate ship", 70, 200, 1500, 12}}};
+static_assert(shipTypes.size() == kShipTypeCount + 1);
 
 }  // namespace bm

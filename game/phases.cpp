@@ -20,6 +20,8 @@ Phase runPhase(Phase phase, Game& game) {
             return runPortMenu(game);
         case Phase::ShipEncounter:
             return runShipEncounter(game);
+        case Phase::FogEvent:
+            return runFogEvent(game);
         case Phase::SightShip:
             return runSightShip(game);
         case Phase::AttackOrFlee:

@@ -29,11 +29,16 @@ namespace bm {
 [[nodiscard]] Phase runShipEncounter(Game& game);
 [[nodiscard]] Phase runSightShip(Game& game);
 [[nodiscard]] Phase runAttackOrFlee(Game& game);
+// events/fog.cpp: entered with the text window cleared. Ends on the chart (EncounterReturn) when
+// the captain declines, after an island, nothing, or the plague when the ship survives it; a strange
+// ship out of the mist is sighted next (SightShip, with Game::sightType set). The plague may end
+// the game inside checkShipLost.
+[[nodiscard]] Phase runFogEvent(Game& game);
 // combat/cannon_battle.cpp
 [[nodiscard]] Phase runCannonBattle(Game& game);
-// events/boarding.cpp
+// combat/boarding.cpp
 [[nodiscard]] Phase runBoardingRound(Game& game);
-// events/surrender.cpp
+// combat/surrender.cpp
 [[nodiscard]] Phase runSurrender(Game& game);
 [[nodiscard]] Phase runSinkEnemy(Game& game);
 [[nodiscard]] Phase runSunkEnding(Game& game);

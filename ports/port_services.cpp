@@ -6,6 +6,7 @@
 
 #include "game/chart_screen.h"
 #include "game/phases.h"
+#include "game/question.h"
 #include "game/waiting.h"
 
 namespace bm {
@@ -46,9 +47,8 @@ constexpr std::string_view kNotThatMany =
     "S\x86"
     " mange har du ikke!";
 
-// The three sales, by the key that picks them (upper or lower case).
+// The three sales: jewels, cannon, grain.
 struct Sale {
-    char key;
     std::string_view prompt;
     size_t priceIndex;
     std::string_view refusal;
@@ -57,25 +57,16 @@ struct Sale {
     void (*take)(GameState&, int16_t);
 };
 constexpr std::array<Sale, 3> kSales = {{
-    {'j', "How many jewels will you sell?", 5, kNotThatMany, false,
+    {"How many jewels will you sell?", 5, kNotThatMany, false,
      [](const GameState& s) { return static_cast<float>(s.jewels); },
      [](GameState& s, int16_t q) { s.jewels = sub16(s.jewels, q); }},
-    {'c', "How many cannon will you sell?", 3, "You haven`t that many!", true,
+    {"How many cannon will you sell?", 3, "You haven`t that many!", true,
      [](const GameState& s) { return static_cast<float>(s.cannon); },
      [](GameState& s, int16_t q) { s.cannon = sub16(s.cannon, q); }},
-    {'g', "How many sacks of grain will you sell?", 4, kNotThatMany, false,
+    {"How many sacks of grain will you sell?", 4, kNotThatMany, false,
      [](const GameState& s) { return s.grain; },
      [](GameState& s, int16_t q) { s.grain = s.grain - static_cast<float>(q); }},
 }};
-
-const Sale* saleFor(std::string_view key) {
-    if (key.size() != 1) return nullptr;
-    const char lower = key[0] >= 'A' && key[0] <= 'Z' ? static_cast<char>(key[0] - 'A' + 'a') : key[0];
-    for (const Sale& sale : kSales) {
-        if (sale.key == lower) return &sale;
-    }
-    return nullptr;
-}
 
 // A quantity typed at a prompt on the current row. A number that rounds below 0 is refused like a
 // non-number, so no purchase is made for negative money and nothing is sold that is not aboard.
@@ -129,16 +120,10 @@ void showTradeMenu(Game& game) {
     redrawPanel(game);
 }
 
-// Waits for a digit 1..6; any other key (a non-digit counts as 0) beeps and waits again.
-int awaitChoice(Game& game) {
-    for (;;) {
-        waitKey(game);
-        const std::string& key = game.s.keyInput;
-        const int choice = key.size() == 1 && key[0] >= '0' && key[0] <= '9' ? key[0] - '0' : 0;
-        if (choice >= 1 && choice <= 6) return choice;
-        game.m.beep();
-    }
-}
+// The menu's choices 1..6; any other key (the menu is not shown again) beeps.
+constexpr std::array<AnswerKey<size_t>, 6> kMenuKeys = {
+    {{'1', 1}, {'2', 2}, {'3', 3}, {'4', 4}, {'5', 5}, {'6', 6}}};
+constexpr Question<size_t> kTradeChoice{.answers = kMenuKeys};
 
 void echoChoice(Game& game) {
     game.m.locate(5, 19);
@@ -191,19 +176,20 @@ void sellGoods(Game& game, const Sale& sale) {
     sale.take(game.s, quantity);
 }
 
+// The sale question, shown before every wait: the key last pressed (the menu's "5" at first, then
+// each refused key) after "What do you want?", and the question again.
+void showSaleQuestion(Game& game) {
+    echoChoice(game);
+    game.m.locate(14, 1);
+    game.m.printLine("Grain(g), Cannon(c) or  Jewels (j) ?");
+}
+
+constexpr std::array<AnswerKey<const Sale*>, 3> kSaleKeys = {
+    {{'j', &kSales[0]}, {'c', &kSales[1]}, {'g', &kSales[2]}}};
+constexpr Question<const Sale*> kWhatToSell{.beforeEachWait = showSaleQuestion, .answers = kSaleKeys};
+
 void sell(Game& game) {
-    Machine& m = game.m;
-    for (;;) {
-        echoChoice(game);
-        m.locate(14, 1);
-        m.printLine("Grain(g), Cannon(c) or  Jewels (j) ?");
-        waitKey(game);
-        if (const Sale* sale = saleFor(game.s.keyInput)) {
-            sellGoods(game, *sale);
-            return;
-        }
-        m.beep();
-    }
+    sellGoods(game, *ask(game, kWhatToSell));
 }
 
 }  // namespace
@@ -228,12 +214,12 @@ Phase runPortServices(Game& game) {
 
 Phase runPortMenu(Game& game) {
     showTradeMenu(game);
-    const int choice = awaitChoice(game);
+    const size_t choice = ask(game, kTradeChoice);
     if (choice == 6) return returnToChart(game);
     if (choice == 5) {
         sell(game);
     } else {
-        buy(game, static_cast<size_t>(choice));
+        buy(game, choice);
     }
     return Phase::PortMenu;
 }

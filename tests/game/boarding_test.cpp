@@ -1,14 +1,14 @@
 // The boarding battle on the headless runner: the losses of a round, its texts and panel, the
 // surrender below 20 men, the loss of the ship in mid-round, the answers, and the scene of the
 // ships coming alongside after a cannon battle.
-#include "events/boarding.h"
+#include "combat/boarding.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "events/battle_scenes.h"
+#include "combat/battle_scenes.h"
 #include "game/phases.h"
 #include "scripted_game.h"
 #include "wanted_draws.h"

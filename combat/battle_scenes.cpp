@@ -1,4 +1,4 @@
-#include "events/battle_scenes.h"
+#include "combat/battle_scenes.h"
 
 #include <array>
 

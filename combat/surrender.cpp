@@ -1,18 +1,27 @@
 // Surrender, sinking and the common end of a won fight. Every entry is a phase: the broadside or
 // boarding round that led here has been abandoned.
-#include "events/surrender.h"
+#include "combat/surrender.h"
+
+#include <array>
 
 #include "combat/cannon_battle.h"
 #include "game/chart_screen.h"
 #include "game/endings.h"
 #include "game/phases.h"
+#include "game/question.h"
 #include "game/waiting.h"
 
 namespace bm {
 
 namespace {
 
-constexpr int16_t kPirateShip = 8;
+enum class Fate : uint8_t { Sink, Prize };
+
+// The key is printed under the question once it is answered.
+constexpr std::array<AnswerKey<Fate>, 2> kSinkOrPrizeKeys = {{{'s', Fate::Sink}, {'p', Fate::Prize}}};
+constexpr Question<Fate> kSinkOrPrize{.prompt = "Do you sink it, (s)\nor do you take it as prize (p) ?\n",
+                                      .answers = kSinkOrPrizeKeys,
+                                      .echoAnswer = true};
 
 // The flag slides down the pole one pixel at a time and is gone at the end.
 void lowerFlag(Game& game, const ImageArray& flag, int64_t stepPause) {
@@ -110,22 +119,9 @@ Phase runSurrender(Game& game) {
     m.printText("You have");
     m.printNumber(s.men);
     m.printLine("men.");
-    m.printLine("Do you sink it, (s)");
-    m.printLine("or do you take it as prize (p) ?");
-    for (;;) {
-        waitKey(game);
-        const std::string& key = s.keyInput;
-        if (key == "s" || key == "S") {
-            m.printLine(key);
-            s.men = add16(s.men, s.enemyMen);  // the survivors join the crew
-            return Phase::SunkEnding;
-        }
-        if (key == "p" || key == "P") {
-            m.printLine(key);
-            return sendPrize(game, prizeCrewNeeded);
-        }
-        m.beep();
-    }
+    if (ask(game, kSinkOrPrize) == Fate::Prize) return sendPrize(game, prizeCrewNeeded);
+    s.men = add16(s.men, s.enemyMen);  // the survivors join the crew
+    return Phase::SunkEnding;
 }
 
 Phase runSinkEnemy(Game& game) {

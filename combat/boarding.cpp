@@ -1,13 +1,13 @@
-#include "events/boarding.h"
+#include "combat/boarding.h"
 
 #include <array>
-#include <string_view>
 
-#include "events/battle_scenes.h"
+#include "combat/battle_scenes.h"
 #include "game/chart_screen.h"
 #include "game/endings.h"
 #include "game/phases.h"
-#include "game/waiting.h"
+#include "game/question.h"
+#include "game/text_window.h"
 
 namespace bm {
 
@@ -18,39 +18,19 @@ constexpr int16_t kLeastDeadShown = 7;
 // Below this crew the enemy surrenders.
 constexpr int16_t kSurrenderCrew = 20;
 
-enum class Answer { FightOn, Withdraw };
-
-struct AnswerKey {
-    std::string_view key;
-    Answer answer;
-};
-
-constexpr std::array<AnswerKey, 4> kAnswers = {{
-    {"f", Answer::FightOn},
-    {"F", Answer::FightOn},
-    {"w", Answer::Withdraw},
-    {"W", Answer::Withdraw},
-}};
-
-// The fight-on-or-withdraw question: the panel, a key; any other key beeps and the panel is drawn
-// again before the next wait.
-Answer askFightOrWithdraw(Game& game) {
-    for (;;) {
-        battleStatusPanel(game);
-        waitKey(game);
-        for (const AnswerKey& entry : kAnswers) {
-            if (game.s.keyInput == entry.key) return entry.answer;
-        }
-        game.m.beep();
-    }
-}
+// Fight on or withdraw: the status panel is drawn again before every wait, after a refused key too.
+constexpr std::array<AnswerKey<Phase>, 2> kFightOrWithdrawKeys = {
+    {{'f', Phase::BoardingRound}, {'w', Phase::AttackOrFlee}}};
+constexpr Question<Phase> kFightOrWithdraw{.prompt = "Will you fight on (f)\nor withdraw to your ship (w)?\n",
+                                           .beforeEachWait = battleStatusPanel,
+                                           .answers = kFightOrWithdrawKeys};
 
 void showRoundTexts(Game& game, int16_t enemyDead, int16_t crewLost) {
     Machine& m = game.m;
     const GameState& s = game.s;
     m.locate(9, 1, false);
     m.printLine("Battle rages aboard");
-    if (s.enemyType != 8) {
+    if (s.enemyType != kPirateShip) {
         m.printText("the English  ");
         m.printText(s.enemyName);
         m.printLine(" !");
@@ -67,8 +47,6 @@ void showRoundTexts(Game& game, int16_t enemyDead, int16_t crewLost) {
     m.printNumber(crewLost);
     m.printLine(" of your brave crew.");
     m.printLine();
-    m.printLine("Will you fight on (f)");
-    m.printLine("or withdraw to your ship (w)?");
 }
 
 }  // namespace
@@ -117,9 +95,8 @@ Phase runBoardingRound(Game& game) {
     if (s.enemyMen < kSurrenderCrew) return Phase::Surrender;
 
     showRoundTexts(game, enemyDead, crewLost);
-    if (askFightOrWithdraw(game) == Answer::FightOn) return Phase::BoardingRound;
-    m.fillBox(0, 0, 309, 159, 0);
-    m.locate(1, 1, false);
+    if (ask(game, kFightOrWithdraw) == Phase::BoardingRound) return Phase::BoardingRound;
+    clearTextWindow(game);  // back aboard: the attack-or-flee question in the cleared window
     return Phase::AttackOrFlee;
 }
 
