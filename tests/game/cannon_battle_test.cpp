@@ -103,7 +103,7 @@ TEST(CannonBattle, TheHigherRanksSeeTheEnemysFlagInThePlotBox) {
         prepareBattle(g, type, 6);
         g.run(Phase::CannonBattle);
         const GameState& s = g.game.s;
-        const ImageArray& flag = type == 8 ? s.figure7 : s.figure6;
+        const ImageArray& flag = type == kPirateShip ? s.figure7 : s.figure6;
         for (int y = 0; y < flag.height(); ++y)
             for (int x = 0; x < flag.widthPixels(); ++x)
                 ASSERT_EQ(g.m.display().pixelAt(53 + x, 18 + y), imagePixel(flag, x, y)) << type;

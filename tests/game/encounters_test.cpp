@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Sighting{"Merchant", 1, "English merchant ship in sight", 5, 80, 150, 30},
                       Sighting{"Schooner", 6, "English schooner in sight", 1, 10, 30, 1},
                       Sighting{"ManOWar", 7, "English man o'war in sight", 50, 140, 900, 20},
-                      Sighting{"Pirate", 8, "pirate ship in sight", 70, 200, 1500, 12}),
+                      Sighting{"Pirate", kPirateShip, "pirate ship in sight", 70, 200, 1500, 12}),
     CaseName());
 
 TEST(Encounter, TheAddressLineCarriesTheRankOfTheCaptain) {

@@ -194,7 +194,7 @@ TEST(Fog, AStrangeShipComesOutOfTheMist) {
             const GameState& s = g.game.s;
             EXPECT_EQ(windowRow(g, 1), windowText("The lookout shouts:"));
             EXPECT_EQ(windowRow(g, 3),
-                      windowText(type == 8 ? "pirate ship in sight" : "English gunboat in sight"));
+                      windowText(type == kPirateShip ? "pirate ship in sight" : "English gunboat in sight"));
             EXPECT_EQ(windowRow(g, 6), windowText("time to choose:"));
             EXPECT_EQ(windowRow(g, 8), windowText("Will you attack (a) or flee (f)?"));
             EXPECT_EQ(s.encounterCount, 4);

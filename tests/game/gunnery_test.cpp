@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The broadside comes first: a hull at 21 or less after it sinks the ship in mid-exchange.
 TEST_F(Gunnery, TheShipLostInTheBroadsideHandsOverBeforeTheShot) {
     GameState& s = g.game.s;
-    engage(s, 8, 149, 700);
+    engage(s, kPirateShip, 149, 700);
     s.repairPoints = 80;  // 80 - 71 = 9
     const uint32_t state = findState([](const Draws& d) { return d[0] > 0.4f; });
     EXPECT_EQ(exchange(state), Phase::ShipLost);

@@ -148,10 +148,10 @@ TEST(Surrender, TheFlagIsLoweredSlowerForTheEnglish) {
         prepareBeaten(g, type);
         const Nanos start = g.host.now();
         g.run(Phase::Surrender);
-        const Nanos flag = 21 * pauseNanos(type == 8 ? 200 : 1200);
+        const Nanos flag = 21 * pauseNanos(type == kPirateShip ? 200 : 1200);
         EXPECT_EQ(g.host.now() - start, flag + 2 * pauseNanos(17500)) << type;
-        EXPECT_EQ(g.row(2), fullRow(type == 8 ? "There is  1500  taels aboard her."
-                                              : "There is  450  taels aboard her."));
+        EXPECT_EQ(g.row(2), fullRow(type == kPirateShip ? "There is  1500  taels aboard her."
+                                                        : "There is  450  taels aboard her."));
     }
 }
 
