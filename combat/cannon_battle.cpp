@@ -8,6 +8,7 @@
 #include "combat/gunnery.h"
 #include "game/chart_screen.h"
 #include "game/phases.h"
+#include "game/question.h"
 #include "game/waiting.h"
 
 namespace bm {
@@ -100,9 +101,12 @@ void drawCross(Game& game) {
     game.m.putImage(game.s.cursorX, game.s.cursorY, game.s.figure2, PutMode::Xor);
 }
 
+enum class Order : uint8_t { Fire, Withdraw };
+
 // The aiming loop: one XOR drawing of the cross per key to erase it and one to draw it again.
-// Returns on "F" (fire) or "0" (withdraw) with the cross still drawn.
-void aim(Game& game) {
+// Every key is taken without a beep; "F" (either case) fires and "0" withdraws, with the cross
+// still drawn.
+Order aim(Game& game) {
     GameState& s = game.s;
     for (;;) {
         s.cursorY = add16(s.aimY, 40);
@@ -110,7 +114,9 @@ void aim(Game& game) {
         drawCross(game);
         waitKey(game);
         moveAim(s);
-        if (s.keyInput == "F" || s.keyInput == "f" || s.keyInput == "0") return;
+        const char key = answerKeyOf(s.keyInput);
+        if (key == 'f') return Order::Fire;
+        if (key == '0') return Order::Withdraw;
         drawCross(game);
     }
 }
@@ -201,8 +207,7 @@ Phase runCannonBattle(Game& game) {
     setUpBattleScreen(game);
     for (;;) {
         printBattleValues(game, true);
-        aim(game);
-        if (game.s.keyInput == "0") return withdraw(game);
+        if (aim(game) == Order::Withdraw) return withdraw(game);
         fire(game);
     }
 }
