@@ -36,8 +36,8 @@ struct Question {
     bool echoAnswer = false;
 };
 
-// The key as a question reads it: its one character, a capital letter in lower case; '\0' for a
-// key without a character (or no key).
+// The key as a question reads it: its one character, a capital letter in lower case; '\0', which
+// answers nothing, for a key without a character (or no key).
 char answerKeyOf(std::string_view key);
 // discardTypedAhead and the prompt.
 void beginQuestion(Game& game, bool discardTypedAhead, std::string_view prompt);
@@ -52,7 +52,7 @@ Answer ask(Game& game, const Question<Answer>& question) {
         waitKey(game);
         const char key = answerKeyOf(game.s.keyInput);
         for (const AnswerKey<Answer>& entry : question.answers) {
-            if (key == '\0' || key != entry.key) continue;
+            if (key != entry.key) continue;
             if (question.echoAnswer) game.m.printLine(game.s.keyInput);
             return entry.answer;
         }
