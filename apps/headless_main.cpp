@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -50,6 +51,8 @@ bool validClock(const std::string& t) {
 }
 
 std::string readWholeFile(const std::string& name) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) usage("--keys-file " + name + " is not a file");
     std::ifstream in(name, std::ios::binary);
     if (!in) usage("cannot read " + name);
     std::ostringstream text;
@@ -98,6 +101,10 @@ Options parseOptions(int argc, char** argv) {
             usage("unknown option " + arg);
         }
     }
+    // The game's files are read and written there; it is never made for them.
+    std::error_code error;
+    if (!std::filesystem::is_directory(o.dir, error))
+        usage("--dir " + o.dir.string() + " is not a directory");
     return o;
 }
 
@@ -290,7 +297,7 @@ int writeOutputs(const Options& o, const Game& game, const HeadlessHost& host, b
 
 int main(int argc, char** argv) {
     const Options o = parseOptions(argc, argv);
-    HeadlessHost host(HeadlessHost::Options{o.dir, o.clock, o.model});
+    HeadlessHost host(HeadlessHost::Options{o.dir, o.clock, o.model, true});
     try {
         host.setScript(o.keys);
     } catch (const std::invalid_argument& bad) {
@@ -309,6 +316,7 @@ int main(int argc, char** argv) {
         // The old machine printed the message at the cursor and stopped.
         machine.display().printText(error.message, true);
         std::cerr << error.message << "\n";
+        if (!error.detail.empty()) std::cerr << "brinemark-headless: " << error.detail << "\n";
         status = 1;
     }
     const int written = writeOutputs(o, game, host, ended);

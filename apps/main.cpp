@@ -76,13 +76,15 @@ Parsed parseOptions(int argc, char** argv) {
 }
 
 // The old machine stopped with the error's message at the cursor; here it waits for a key first,
-// so that the player can read it.
+// so that the player can read it. Where SDL shows nothing (its dummy or offscreen driver) no key
+// can come: the program ends at once.
 int showPlatformError(Machine& machine, SdlHost& host, const PlatformError& error) {
     std::fprintf(stderr, "brinemark: %s\n", error.message.c_str());
+    if (!error.detail.empty()) std::fprintf(stderr, "brinemark: %s\n", error.detail.c_str());
     try {
         machine.display().printText(error.message, true);
         machine.present();
-        host.waitForAnyKey();
+        if (!host.invisible()) host.waitForAnyKey();
     } catch (const HostStop&) {
     }
     return 1;

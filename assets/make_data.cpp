@@ -19,7 +19,8 @@ void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 void writePicture(const std::filesystem::path& path, const bm::Display& display) {
-    bm::writePictureFile(path, display.memory().data(), display.memory().size());
+    const std::vector<uint8_t> bytes = bm::pictureFileBytes(display.memory().data(), display.memory().size());
+    writeBytes(path, std::string(bytes.begin(), bytes.end()));
 }
 
 void build(const std::filesystem::path& source, const std::filesystem::path& output) {

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "host/disk_files.h"
 #include "host/headless_host.h"
+#include "platform/files.h"
 #include "platform/machine.h"
 
 namespace {
@@ -16,7 +18,8 @@ void BM_LoadPicture(benchmark::State& state) {
     std::filesystem::create_directories(dir);
     std::vector<uint8_t> screen(bm::Display::kMemorySize);
     for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>(i * 37);
-    bm::writePictureFile(dir / "map.pic", screen.data(), screen.size());
+    bm::DiskFiles files(dir);
+    files.replace("map.pic", bm::pictureFileBytes(screen.data(), screen.size()), true);
 
     bm::HeadlessHost host({dir});
     bm::Machine m(host);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <iostream>
 #include <stdexcept>
+
+#include "host/disk_files.h"
 
 namespace bm {
 
@@ -59,14 +62,17 @@ std::vector<std::optional<KeyEvent>> parseKeyScript(std::string_view script) {
     return keys;
 }
 
-HeadlessHost::HeadlessHost(Options options) : options_(std::move(options)), files_(options_.dir) {}
+HeadlessHost::HeadlessHost(Options options)
+    : options_(std::move(options)),
+      ownFiles_(std::make_unique<DiskFiles>(options_.dir)),
+      files_(ownFiles_.get()) {}
 
-std::optional<std::filesystem::path> HeadlessHost::DirectoryFiles::findForRead(
-    const std::string& name) const {
-    std::filesystem::path path = dir_ / name;
-    std::error_code error;
-    if (std::filesystem::is_regular_file(path, error)) return path;
-    return std::nullopt;
+HeadlessHost::HeadlessHost(Options options, FileStore& files)
+    : options_(std::move(options)), files_(&files) {}
+
+void HeadlessHost::report(const std::string& line) {
+    reports_.push_back(line);
+    if (options_.reportToStandardError) std::cerr << "brinemark-headless: " << line << "\n";
 }
 
 void HeadlessHost::setScript(std::string_view script) {

@@ -1,9 +1,11 @@
 // The host of the scripted runner and the tests: a virtual clock that every wait moves on and that
-// never sleeps, keys from a script, sound events kept in a log, files in one directory.
+// never sleeps, keys from a script, sound events kept in a log, files in one directory (or in any
+// file store the caller gives it, such as the tests' files in memory).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,9 +21,14 @@ class HeadlessHost : public Host {
         std::filesystem::path dir = ".";
         std::string clock = "00:00:00";
         uint8_t model = 0xFF;
+        // The lines for the player beside the screen also go to standard error (the runner's).
+        bool reportToStandardError = false;
     };
 
+    // Files in options.dir, read and written there.
     explicit HeadlessHost(Options options);
+    // Files in the given store, which outlives the host; options.dir is not used.
+    HeadlessHost(Options options, FileStore& files);
 
     // The key script: a plain character is that key; named keys stand in braces: {Esc}, {Enter},
     // {Backspace}, {F1}, {F2}, {F9}, {Left}, {Right}, {Up}, {Down}, and {none}, which delivers
@@ -35,6 +42,8 @@ class HeadlessHost : public Host {
     static std::string formatSoundEvent(const SoundEvent& event);
     size_t framesPresented() const { return framesPresented_; }
     const Options& options() const { return options_; }
+    // The lines reported for the player, in order.
+    const std::vector<std::string>& reports() const { return reports_; }
 
     void attachKeys(KeySink* sink) override { sink_ = sink; }
     Nanos now() override { return now_; }
@@ -45,24 +54,16 @@ class HeadlessHost : public Host {
     void idle() override {}
     void present(const FrameView& frame) override;
     void sound(const SoundEvent& event) override { soundEvents_.push_back(event); }
-    const FileMap& files() const override { return files_; }
+    FileStore& files() override { return *files_; }
+    void report(const std::string& line) override;
     std::string timeOfDay() override { return options_.clock; }
     uint8_t machineModel() const override { return options_.model; }
 
   private:
-    // Every name maps into the one directory, for reading and writing alike.
-    class DirectoryFiles : public FileMap {
-      public:
-        explicit DirectoryFiles(std::filesystem::path dir) : dir_(std::move(dir)) {}
-        std::optional<std::filesystem::path> findForRead(const std::string& name) const override;
-        std::filesystem::path pathForWrite(const std::string& name) const override { return dir_ / name; }
-
-      private:
-        std::filesystem::path dir_;
-    };
-
     Options options_;
-    DirectoryFiles files_;
+    std::unique_ptr<FileStore> ownFiles_;
+    FileStore* files_;
+    std::vector<std::string> reports_;
     KeySink* sink_ = nullptr;
     Nanos now_ = 0;
     std::vector<std::optional<KeyEvent>> script_;  // nothing for {none}

@@ -79,23 +79,4 @@ std::optional<fs::path> findDataDirectory(const DataSearch& search, const Enviro
     return std::nullopt;
 }
 
-InstalledFileMap::InstalledFileMap(fs::path playerDir, std::optional<fs::path> dataDir)
-    : playerDir_(std::move(playerDir)), dataDir_(std::move(dataDir)) {}
-
-std::optional<fs::path> InstalledFileMap::findForRead(const std::string& name) const {
-    std::error_code error;
-    if (fs::path own = playerDir_ / name; fs::is_regular_file(own, error)) return own;
-    if (dataDir_) {
-        if (fs::path shipped = *dataDir_ / name; fs::is_regular_file(shipped, error)) return shipped;
-    }
-    return std::nullopt;
-}
-
-fs::path InstalledFileMap::pathForWrite(const std::string& name) const {
-    // A directory that cannot be made shows as the write's own failure.
-    std::error_code error;
-    fs::create_directories(playerDir_, error);
-    return playerDir_ / name;
-}
-
 }  // namespace bm

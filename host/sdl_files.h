@@ -1,6 +1,7 @@
 // Where the installed game finds its files. The data that comes with the game (pictures, sprites,
 // help texts) is found in the first of several places that has it; the player's own files (the
-// record, the help library's saved screen, screenshots) live in the player's data directory.
+// record, the help library's saved screen, screenshots) live in the player's data directory. The
+// files themselves are read and written by the disk store (host/disk_files.h).
 #pragma once
 
 #include <filesystem>
@@ -8,8 +9,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/host.h"
 
 namespace bm {
 
@@ -37,21 +36,5 @@ std::vector<std::filesystem::path> dataDirectoryCandidates(const DataSearch& sea
 // BRINEMARK_DATA_DIR is taken as it is.
 std::optional<std::filesystem::path> findDataDirectory(const DataSearch& search,
                                                        const EnvironmentReader& env);
-
-// Reads from the player's directory first, then from the data directory; writes only to the
-// player's directory, which is made when the first file is written.
-class InstalledFileMap : public FileMap {
-  public:
-    InstalledFileMap(std::filesystem::path playerDir, std::optional<std::filesystem::path> dataDir);
-    std::optional<std::filesystem::path> findForRead(const std::string& name) const override;
-    std::filesystem::path pathForWrite(const std::string& name) const override;
-
-    const std::filesystem::path& playerDir() const { return playerDir_; }
-    const std::optional<std::filesystem::path>& dataDir() const { return dataDir_; }
-
-  private:
-    std::filesystem::path playerDir_;
-    std::optional<std::filesystem::path> dataDir_;
-};
 
 }  // namespace bm

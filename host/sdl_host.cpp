@@ -56,13 +56,19 @@ SDL_Renderer* createRenderer(SDL_Window* window) {
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+// The player's directory, where every file is looked for first and written, then the game's data.
+DiskFiles installedFiles(const SdlOptions& options) {
+    const auto env = processEnvironment();
+    std::vector<std::filesystem::path> data;
+    if (auto dir = findDataDirectory(
+            DataSearch{options.dataDir, executableDirectory(), BRINEMARK_INSTALL_DATADIR}, env))
+        data.push_back(*dir);
+    return DiskFiles(playerDirectory(env), std::move(data));
+}
+
 }  // namespace
 
-SdlHost::SdlHost(const SdlOptions& options)
-    : options_(options),
-      files_(playerDirectory(processEnvironment()),
-             findDataDirectory(DataSearch{options.dataDir, executableDirectory(), BRINEMARK_INSTALL_DATADIR},
-                               processEnvironment())) {
+SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installedFiles(options)) {
     openVideo();
     SDL_Rect desktop{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &desktop);
@@ -96,7 +102,7 @@ SdlHost::SdlHost(const SdlOptions& options)
     if (audio_->muted()) SDL_SetWindowTitle(window_, "Brinemark (muted)");
     needsDraw_ = true;
     pumpEvents();
-    if (!files_.dataDir())
+    if (files_.dataDirs().empty())
         std::fprintf(stderr, "brinemark: the game's data files were not found (try --data-dir DIR)\n");
 }
 
@@ -195,6 +201,16 @@ void SdlHost::idle() {
     }
 }
 
+void SdlHost::report(const std::string& line) {
+    std::fprintf(stderr, "brinemark: %s\n", line.c_str());
+}
+
+bool SdlHost::invisible() const {
+    const char* current = SDL_GetCurrentVideoDriver();
+    const std::string_view driver = current != nullptr ? current : "";
+    return driver == "dummy" || driver == "offscreen";
+}
+
 void SdlHost::waitForAnyKey() {
     const uint64_t before = keysDelivered_;
     while (keysDelivered_ == before) {
@@ -284,7 +300,7 @@ void SdlHost::toggleFullscreen() {
 }
 
 void SdlHost::saveScreenshot() {
-    const std::filesystem::path& dir = files_.playerDir();
+    const std::filesystem::path& dir = files_.writeDir();
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     const std::time_t clock = std::time(nullptr);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/disk_files.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_files.h"
 #include "host/sdl_keys.h"
@@ -45,7 +46,9 @@ class SdlHost : public Host {
     void idle() override;
     void present(const FrameView& frame) override;
     void sound(const SoundEvent& event) override { audio_->play(event); }
-    const FileMap& files() const override { return files_; }
+    FileStore& files() override { return files_; }
+    // On standard error, as the program's own messages.
+    void report(const std::string& line) override;
     std::string timeOfDay() override;
     // A plain PC: one pause step lasts as long as the old PC's, so a harbour step of 4500 takes three
     // quarters of a second. Reporting an AT-class machine would double the harbour steps and the
@@ -54,7 +57,10 @@ class SdlHost : public Host {
 
     // Sleeps until the player presses a key of the game (or closes the window).
     void waitForAnyKey();
-    const InstalledFileMap& installedFiles() const { return files_; }
+    const DiskFiles& diskFiles() const { return files_; }
+    // True when SDL shows nothing a player could see (its dummy or offscreen video driver), so
+    // that no key can come.
+    bool invisible() const;
 
   private:
     void pumpEvents();
@@ -69,7 +75,7 @@ class SdlHost : public Host {
     void draw();
 
     SdlOptions options_;
-    InstalledFileMap files_;
+    DiskFiles files_;
     KeySink* keys_ = nullptr;
     KeyTranslator translator_;
     uint64_t keysDelivered_ = 0;

@@ -491,7 +491,8 @@ void Display::pokeMemory(size_t offset, uint8_t value) {
 }
 
 void Display::loadMemory(const uint8_t* data, size_t length) {
-    std::memcpy(memory_.data(), data, std::min(length, kMemorySize));
+    // A picture without data (a file of its header alone, or less) leaves the memory as it is.
+    if (length > 0) std::memcpy(memory_.data(), data, std::min(length, kMemorySize));
     dirty_ = true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace bm {
 
@@ -10,6 +11,8 @@ namespace bm {
 // catches it, shows the message at the cursor and stops.
 struct PlatformError {
     std::string message;
+    // For the player beside the screen: which file, where, and the system's reason (may be empty).
+    std::string detail;
 };
 
 namespace err {
@@ -20,10 +23,12 @@ inline constexpr std::string_view kInputPastEnd = "Input past end";
 inline constexpr std::string_view kDivisionByZero = "Division by zero";
 inline constexpr std::string_view kDiskFull = "Disk full";
 inline constexpr std::string_view kDeviceIoError = "Device I/O Error";
+inline constexpr std::string_view kBadRecordNumber = "Bad record number";
+inline constexpr std::string_view kBadFileMode = "Bad file mode";
 }  // namespace err
 
-[[noreturn]] inline void fail(std::string_view message) {
-    throw PlatformError{std::string(message)};
+[[noreturn]] inline void fail(std::string_view message, std::string detail = {}) {
+    throw PlatformError{std::string(message), std::move(detail)};
 }
 
 }  // namespace bm

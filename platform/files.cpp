@@ -1,13 +1,8 @@
 #include "platform/files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <limits>
 
 #include "platform/errors.h"
 #include "platform/numbers.h"
@@ -16,75 +11,73 @@ namespace bm {
 
 namespace {
 
-std::vector<uint8_t> readWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) fail(err::kDeviceIoError);
-    const std::streamoff size = in.tellg();
-    if (size < 0) fail(err::kDeviceIoError);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) fail(err::kDeviceIoError);
-    return bytes;
-}
-
-[[noreturn]] void failWrite(int error) {
-    fail(error == ENOSPC || error == EDQUOT || error == EFBIG ? err::kDiskFull : err::kDeviceIoError);
-}
-
-// Closes and removes the temporary file unless the write went through.
-struct TemporaryFile {
-    std::filesystem::path path;
-    int fd = -1;
-    bool keep = false;
-    ~TemporaryFile() {
-        if (fd >= 0) ::close(fd);
-        if (!keep) ::unlink(path.c_str());
-    }
-};
-
-void syncDirectory(const std::filesystem::path& directory) {
-    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;  // the rename is done; a directory that cannot be opened is not worth an error
-    ::fsync(fd);
-    ::close(fd);
-}
-
 constexpr size_t kPictureHeaderSize = 7;
 constexpr size_t kPictureMaxData = 16384;
+// A sequential file is read in pieces of this size, as far as its numbers are taken.
+constexpr size_t kSequentialPiece = 4096;
+// The longest number text kept; the old machine read no longer items, and the rest of a longer
+// one is passed over.
+constexpr size_t kLongestNumber = 255;
+
+std::string notFound(const std::string& name, const FileStatus& status) {
+    if (status.kind == FileKind::Other) return name + ": " + status.place + " is not a regular file";
+    return name + ": not found in " + status.place;
+}
+
+// A file that must exist to be read: "File not found" with where it was looked for.
+void requireRegular(const FileStore& files, const std::string& name) {
+    const FileStatus status = files.status(name);
+    if (status.kind != FileKind::Regular) fail(err::kFileNotFound, notFound(name, status));
+}
 
 }  // namespace
 
-void writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    const std::filesystem::path directory = path.parent_path();
-    std::error_code error;
-    if (!directory.empty()) std::filesystem::create_directories(directory, error);
-
-    TemporaryFile temporary;
-    temporary.path = path;
-    temporary.path += ".tmp";
-    temporary.fd = ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (temporary.fd < 0) failWrite(errno);
-
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(temporary.fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) failWrite(n < 0 ? errno : ENOSPC);
-        written += static_cast<size_t>(n);
+void failWith(const FileError& error) {
+    switch (error.fault) {
+        case FileFault::NotFound:
+        case FileFault::NotAFile:
+            fail(err::kFileNotFound, error.detail);
+        case FileFault::Full:
+            fail(err::kDiskFull, error.detail);
+        case FileFault::Denied:
+        case FileFault::Failed:
+            break;
     }
-    if (::fsync(temporary.fd) != 0) failWrite(errno);
-    const int fd = temporary.fd;
-    temporary.fd = -1;
-    if (::close(fd) != 0) failWrite(errno);
-    if (::rename(temporary.path.c_str(), path.c_str()) != 0) failWrite(errno);
-    temporary.keep = true;
-    syncDirectory(directory);
+    fail(err::kDeviceIoError, error.detail);
 }
 
 // ---- Random-access files ----
 
-RandomFile::RandomFile(const FileMap& files, const std::string& name) : files_(files), name_(name) {
-    if (!files_.findForRead(name_)) writeFileAtomically(files_.pathForWrite(name_), {});
+RandomFile::RandomFile(FileStore& files, std::string name, FileAccess access, Reporter report)
+    : files_(files), name_(std::move(name)), access_(access), report_(std::move(report)) {
+    const FileStatus status = files_.status(name_);
+    if (status.kind == FileKind::Regular) return;
+    if (status.kind == FileKind::Other) {
+        playOnWithout(notFound(name_, status) + "; it is left as it is");
+        return;
+    }
+    if (access_ == FileAccess::ReadOnly) {
+        playOnWithout(notFound(name_, status));
+        return;
+    }
+    try {
+        files_.replace(name_, {}, true);
+    } catch (const FileError& error) {
+        if (error.fault != FileFault::Denied && error.fault != FileFault::NotAFile) failWith(error);
+        playOnWithout(error.detail);
+    }
+}
+
+void RandomFile::playOnWithout(const std::string& why) {
+    usable_ = false;
+    unusable_ = why;
+    if (report_) report_(why + " (the game plays on without it)");
+}
+
+void RandomFile::checkRecordNumber(int n) const {
+    if (n < 1 || n > kLastRecordNumber)
+        fail(err::kBadRecordNumber, name_ + ": record " + std::to_string(n) + " (records are 1 to " +
+                                        std::to_string(kLastRecordNumber) + ")");
 }
 
 void RandomFile::defineFields(std::initializer_list<int> widths) {
@@ -125,36 +118,47 @@ void RandomFile::rset(size_t index, std::string_view text) {
 }
 
 int RandomFile::recordCount() const {
-    const auto path = files_.findForRead(name_);
-    if (!path) return 0;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(*path, error);
-    if (error) fail(err::kDeviceIoError);
-    return static_cast<int>((size + kRecordSize - 1) / kRecordSize);
+    if (!usable_) return 0;
+    const FileStatus status = files_.status(name_);
+    if (status.kind != FileKind::Regular) return 0;
+    const uint64_t records = (status.size + kRecordSize - 1) / kRecordSize;
+    return static_cast<int>(std::min<uint64_t>(records, std::numeric_limits<int>::max()));
 }
 
 void RandomFile::getRecord(int n) {
-    if (n < 1) fail("Bad record number");
+    checkRecordNumber(n);
     std::fill(buffer_.begin(), buffer_.end(), 0);
-    const auto path = files_.findForRead(name_);
-    if (!path) return;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) fail(err::kDeviceIoError);
-    // Only the record itself is read; what lies past the end of the file stays zero.
-    in.seekg(static_cast<std::streamoff>(n - 1) * static_cast<std::streamoff>(kRecordSize));
-    if (!in) return;
-    in.read(reinterpret_cast<char*>(buffer_.data()), static_cast<std::streamsize>(kRecordSize));
-    if (in.bad()) fail(err::kDeviceIoError);
+    if (!usable_) return;
+    std::vector<uint8_t> bytes;
+    try {
+        // Only the record itself is read; what lies past the end of the file stays zero.
+        bytes = files_.read(name_, static_cast<uint64_t>(n - 1) * kRecordSize, kRecordSize);
+    } catch (const FileError& error) {
+        if (error.fault == FileFault::Failed || error.fault == FileFault::Full) failWith(error);
+        playOnWithout(error.detail);  // gone meanwhile, no regular file, or not to be read
+        return;
+    }
+    std::copy_n(bytes.begin(), std::min(bytes.size(), kRecordSize), buffer_.begin());
 }
 
 void RandomFile::putRecord(int n) {
-    if (n < 1) fail("Bad record number");
-    std::vector<uint8_t> bytes;
-    if (const auto path = files_.findForRead(name_)) bytes = readWholeFile(*path);
-    const size_t start = static_cast<size_t>(n - 1) * kRecordSize;
-    if (bytes.size() < start + kRecordSize) bytes.resize(start + kRecordSize, 0);
-    std::copy(buffer_.begin(), buffer_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start));
-    writeFileAtomically(files_.pathForWrite(name_), bytes);
+    checkRecordNumber(n);
+    if (access_ == FileAccess::ReadOnly) fail(err::kBadFileMode, name_ + ": opened for reading only");
+    const uint64_t offset = static_cast<uint64_t>(n - 1) * kRecordSize;
+    if (offset + kRecordSize > kLargestDisk)
+        fail(err::kDiskFull,
+             name_ + ": record " + std::to_string(n) + " lies beyond the largest disk of 32 MB");
+    if (!usable_) {
+        if (report_) report_(unusable_ + " (the record is not kept)");
+        return;
+    }
+    try {
+        files_.writeAt(name_, offset, buffer_);
+    } catch (const FileError& error) {
+        if (error.fault != FileFault::Denied && error.fault != FileFault::NotAFile) failWith(error);
+        // The player's wish (a read-only file) or the system's: the file stays as it is.
+        if (report_) report_(error.detail + " (the record is not kept)");
+    }
 }
 
 // ---- Integers in text fields ----
@@ -173,28 +177,47 @@ int16_t unpackInteger(std::string_view bytes) {
 
 // ---- Sequential number files ----
 
-SequentialFile::SequentialFile(const FileMap& files, const std::string& name) {
-    const auto path = files.findForRead(name);
-    if (!path) fail(err::kFileNotFound);
-    const std::vector<uint8_t> bytes = readWholeFile(*path);
-    text_.assign(bytes.begin(), bytes.end());
+SequentialFile::SequentialFile(const FileStore& files, std::string name)
+    : files_(files), name_(std::move(name)) {
+    requireRegular(files_, name_);
+}
+
+int SequentialFile::peek() {
+    if (ended_) return -1;
+    if (position_ >= piece_.size()) {
+        pieceStart_ += piece_.size();
+        position_ = 0;
+        try {
+            piece_ = files_.read(name_, pieceStart_, kSequentialPiece);
+        } catch (const FileError& error) {
+            failWith(error);
+        }
+        if (piece_.empty()) {
+            ended_ = true;
+            return -1;
+        }
+    }
     // An end-of-file mark ends the text, as the old machine's files were closed with one.
-    if (const size_t mark = text_.find('\x1A'); mark != std::string::npos) text_.resize(mark);
+    if (piece_[position_] == 0x1A) {
+        ended_ = true;
+        return -1;
+    }
+    return piece_[position_];
 }
 
 double SequentialFile::readNumber() {
-    auto separator = [](char c) { return c == ' ' || c == ',' || c == '\r' || c == '\n' || c == '\t'; };
+    auto blank = [](int c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; };
     // Blanks and line ends before a number are skipped; one comma ends the number before it.
-    while (position_ < text_.size() && (text_[position_] == ' ' || text_[position_] == '\r' ||
-                                        text_[position_] == '\n' || text_[position_] == '\t'))
+    while (blank(peek())) ++position_;
+    if (peek() < 0) fail(err::kInputPastEnd);
+    std::string token;
+    for (int c = peek(); c >= 0 && !blank(c) && c != ','; c = peek()) {
+        if (token.size() < kLongestNumber) token += static_cast<char>(c);
         ++position_;
-    if (position_ >= text_.size()) fail(err::kInputPastEnd);
-    const size_t start = position_;
-    while (position_ < text_.size() && !separator(text_[position_])) ++position_;
-    const std::string token = text_.substr(start, position_ - start);
+    }
     // The separator after the number is used up with it: blanks up to a comma or a line end.
-    while (position_ < text_.size() && (text_[position_] == ' ' || text_[position_] == '\t')) ++position_;
-    if (position_ < text_.size() && text_[position_] == ',') ++position_;
+    while (peek() == ' ' || peek() == '\t') ++position_;
+    if (peek() == ',') ++position_;
     double value = 0.0;
     if (!parseNumber(token, value)) value = std::strtod(token.c_str(), nullptr);  // the number it starts with
     return value;
@@ -206,27 +229,28 @@ int16_t SequentialFile::readInteger() {
 
 // ---- Picture files ----
 
-std::vector<uint8_t> readPictureFile(const FileMap& files, const std::string& name) {
-    const auto path = files.findForRead(name);
-    if (!path) fail(err::kFileNotFound);
-    std::vector<uint8_t> bytes = readWholeFile(*path);
+std::vector<uint8_t> readPictureFile(const FileStore& files, const std::string& name) {
+    requireRegular(files, name);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = files.read(name, 0, kPictureHeaderSize + kPictureMaxData);
+    } catch (const FileError& error) {
+        failWith(error);
+    }
     if (bytes.size() <= kPictureHeaderSize) return {};
     // The data goes to the screen from its start whatever segment and offset the header names.
-    const size_t length = std::min(bytes.size() - kPictureHeaderSize, kPictureMaxData);
-    return std::vector<uint8_t>(bytes.begin() + kPictureHeaderSize,
-                                bytes.begin() + static_cast<std::ptrdiff_t>(kPictureHeaderSize + length));
+    bytes.erase(bytes.begin(), bytes.begin() + kPictureHeaderSize);
+    return bytes;
 }
 
-void writePictureFile(const std::filesystem::path& path, const uint8_t* memory, size_t length) {
-    std::vector<uint8_t> bytes = {0xFD,
-                                  0x00,
-                                  0xB8,
-                                  0x00,
-                                  0x00,
-                                  static_cast<uint8_t>(length & 0xFF),
-                                  static_cast<uint8_t>((length >> 8) & 0xFF)};
-    bytes.insert(bytes.end(), memory, memory + length);
-    writeFileAtomically(path, bytes);
+std::vector<uint8_t> pictureFileBytes(const uint8_t* memory, size_t length) {
+    std::vector<uint8_t> bytes(kPictureHeaderSize + length);
+    bytes[0] = 0xFD;
+    bytes[2] = 0xB8;  // segment B800, offset 0
+    bytes[5] = static_cast<uint8_t>(length & 0xFF);
+    bytes[6] = static_cast<uint8_t>((length >> 8) & 0xFF);
+    if (length > 0) std::copy_n(memory, length, bytes.begin() + kPictureHeaderSize);
+    return bytes;
 }
 
 }  // namespace bm

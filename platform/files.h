@@ -1,9 +1,10 @@
 // The game's files: random-access files of 128-byte records with named fields, sequential number
-// files, and picture files (a 7-byte header and the screen memory).
+// files, and picture files (a 7-byte header and the screen memory). The bytes come from the host's
+// file store; here are the formats and the old machine's errors.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -13,12 +14,28 @@
 
 namespace bm {
 
+// A line for the player beside the screen (see Host::report).
+using Reporter = std::function<void(const std::string& line)>;
+
+enum class FileAccess : uint8_t {
+    ReadWrite,  // as the old machine opened a random file: a missing one is created empty
+    ReadOnly,   // a file the game only reads: one that is missing or unusable reads as empty
+};
+
 class RandomFile {
   public:
     static constexpr size_t kRecordSize = 128;
+    // The old machine numbered a random file's records 1 to 16,777,215.
+    static constexpr int kLastRecordNumber = 16777215;
+    // A record ending beyond this many bytes would not have fitted on the old machine's largest
+    // disk (32 MB): writing it is a full disk.
+    static constexpr uint64_t kLargestDisk = 32ULL * 1024 * 1024;
 
-    // Opens for reading and writing; a missing file is created empty (in the writable directory).
-    RandomFile(const FileMap& files, const std::string& name);
+    // Opens the file. With ReadWrite, a missing file is created empty; one that cannot be created,
+    // or a name that is no regular file, is left as it is and reported, and the file then reads as
+    // empty and keeps no record written to it. With ReadOnly nothing is ever created.
+    RandomFile(FileStore& files, std::string name, FileAccess access = FileAccess::ReadWrite,
+               Reporter report = {});
 
     // Divides the record buffer into fields of these widths, in order from its first byte.
     void defineFields(std::initializer_list<int> widths);
@@ -32,16 +49,24 @@ class RandomFile {
     int recordCount() const;
     // Reads record n (from 1) into the buffer; a record wholly past the end reads as zero bytes.
     void getRecord(int n);
-    // Writes the buffer as record n. The file is replaced whole and safely: a crash or full disk
-    // leaves the old file or the new one, never a damaged one.
+    // Writes the buffer as record n, the rest of the file as it was: a crash or full disk leaves
+    // the old file or the new one, never a damaged one. A write the host refuses (a read-only
+    // file, a directory that may not be written) is reported and the game plays on.
     void putRecord(int n);
     void close() {}
 
     const std::vector<uint8_t>& buffer() const { return buffer_; }
 
   private:
-    const FileMap& files_;
+    void playOnWithout(const std::string& why);
+    void checkRecordNumber(int n) const;
+
+    FileStore& files_;
     std::string name_;
+    FileAccess access_;
+    Reporter report_;
+    bool usable_ = true;    // false: reads as empty, and a record written is not kept
+    std::string unusable_;  // why not, for the report of a record not kept
     std::vector<uint8_t> buffer_ = std::vector<uint8_t>(kRecordSize, 0);
     std::vector<std::pair<size_t, size_t>> fields_;  // offset, width
 };
@@ -53,8 +78,9 @@ int16_t unpackInteger(std::string_view bytes);
 
 class SequentialFile {
   public:
-    // "File not found" when it exists nowhere.
-    SequentialFile(const FileMap& files, const std::string& name);
+    // "File not found" when it exists nowhere (or is no regular file). The file is read in pieces
+    // as far as the numbers are taken, never whole.
+    SequentialFile(const FileStore& files, std::string name);
     // The next number; numbers are separated by commas, spaces or line ends. "Input past end"
     // after the last.
     double readNumber();
@@ -63,15 +89,24 @@ class SequentialFile {
     void close() {}
 
   private:
-    std::string text_;
-    size_t position_ = 0;
+    // The character at the read position, or -1 at the end (of the file or at its end-of-file mark).
+    int peek();
+
+    const FileStore& files_;
+    std::string name_;
+    std::vector<uint8_t> piece_;
+    uint64_t pieceStart_ = 0;
+    size_t position_ = 0;  // within piece_
+    bool ended_ = false;
 };
 
 // Picture files: header byte 0xFD, segment, offset and length words, then the screen memory.
-std::vector<uint8_t> readPictureFile(const FileMap& files, const std::string& name);
-void writePictureFile(const std::filesystem::path& path, const uint8_t* memory, size_t length);
+// Reading takes the header and at most 16,384 bytes of data; a file of its header or less has none.
+std::vector<uint8_t> readPictureFile(const FileStore& files, const std::string& name);
+// The bytes of a picture file holding this memory, as the old machine saved the screen.
+std::vector<uint8_t> pictureFileBytes(const uint8_t* memory, size_t length);
 
-// Writes a whole file safely: a temporary file in the same directory, flushed, renamed over the old.
-void writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+// The platform error for a failed file operation: the old machine's message, the host's detail.
+[[noreturn]] void failWith(const FileError& error);
 
 }  // namespace bm

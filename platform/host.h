@@ -2,9 +2,10 @@
 // reaches the operating system only through it; the headless host and the window host implement it.
 #pragma once
 
-#include <filesystem>
-#include <optional>
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/host_values.h"
 
@@ -19,14 +20,54 @@ class KeySink {
     virtual bool bufferEmpty() const = 0;
 };
 
-// Resolves the game's file names. Reads may look in several places; writes go to one directory.
-class FileMap {
+// What a file name stands for among the host's files.
+enum class FileKind : uint8_t {
+    Missing,  // nothing of that name in any place the host looks
+    Regular,  // a plain file of bytes
+    Other,    // something else: a directory, a pipe, a link that leads nowhere
+};
+
+struct FileStatus {
+    FileKind kind = FileKind::Missing;
+    uint64_t size = 0;  // of a regular file
+    // For the player: where the file is (a regular or other file), or the places it was looked
+    // for (a missing one), e.g. "/usr/share/brinemark, ~/.local/share/brinemark".
+    std::string place;
+};
+
+// Why a file operation of the host failed. The platform turns it into the old machine's message.
+enum class FileFault : uint8_t {
+    NotFound,  // nothing to read under that name
+    NotAFile,  // the name exists but is no regular file; it is left as it is
+    Denied,    // the file or its directory may not be written or read (permissions, read-only)
+    Full,      // no room left for the file
+    Failed,    // any other failure of the device
+};
+
+// A failed file operation. `detail` names the file, where it was looked for or written and the
+// system's reason, e.g. "rec.dat: /home/ida/.local/share/brinemark/rec.dat: Permission denied".
+// Derives from nothing: only the platform's file code catches it.
+struct FileError {
+    FileFault fault = FileFault::Failed;
+    std::string detail;
+};
+
+// The host's files, by name: the platform moves bytes in and out through it and never touches a
+// disk itself. Reads may look in several places; writes go to one. Every failure is a FileError.
+class FileStore {
   public:
-    virtual ~FileMap() = default;
-    // The file to read for this name, or nothing when it exists nowhere.
-    virtual std::optional<std::filesystem::path> findForRead(const std::string& name) const = 0;
-    // Where a file of this name is written (the directory is created when needed).
-    virtual std::filesystem::path pathForWrite(const std::string& name) const = 0;
+    virtual ~FileStore() = default;
+
+    virtual FileStatus status(const std::string& name) const = 0;
+    // Up to `length` bytes from `offset` on; fewer where the file ends, none beyond it.
+    virtual std::vector<uint8_t> read(const std::string& name, uint64_t offset, size_t length) const = 0;
+    // Writes the bytes at `offset` of the file, which is made when missing and grows with zero
+    // bytes as needed. Afterwards the file is the old one or the new one, whole, whatever happens
+    // meanwhile (a crash, a kill, a full disk); the rest of the file is not passed through memory.
+    virtual void writeAt(const std::string& name, uint64_t offset, std::span<const uint8_t> bytes) = 0;
+    // Replaces the whole file with these bytes, as safely. `durable`: the new file is on the
+    // disk before the call returns; a file that may be lost in a crash (a saved screen) needs not.
+    virtual void replace(const std::string& name, std::span<const uint8_t> bytes, bool durable) = 0;
 };
 
 class Host {
@@ -51,7 +92,10 @@ class Host {
     // One sound event, in the order the platform makes them.
     virtual void sound(const SoundEvent& event) = 0;
 
-    virtual const FileMap& files() const = 0;
+    virtual FileStore& files() = 0;
+    // A line for the player beside the game's screen (standard error on a desktop): a file the
+    // game plays on without, for one. The game's own screen never shows it.
+    virtual void report(const std::string& line) = 0;
     // The time of day as "HH:MM:SS".
     virtual std::string timeOfDay() = 0;
     // The PC model byte (0xFC for an AT-class machine).

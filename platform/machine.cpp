@@ -112,13 +112,27 @@ void Machine::pokeScreen(size_t offset, uint8_t value) {
 
 void Machine::loadPicture(const std::string& fileName) {
     serveTraps();
+    if (const auto kept = keptPictures_.find(fileName); kept != keptPictures_.end()) {
+        display_.loadMemory(kept->second.data() + 7, kept->second.size() - 7);
+        return;
+    }
     const std::vector<uint8_t> data = readPictureFile(host_.files(), fileName);
     display_.loadMemory(data.data(), data.size());
 }
 
 void Machine::savePicture(const std::string& fileName) {
     serveTraps();
-    writePictureFile(host_.files().pathForWrite(fileName), display_.memory().data(), Display::kMemorySize);
+    std::vector<uint8_t> bytes = pictureFileBytes(display_.memory().data(), Display::kMemorySize);
+    try {
+        // A saved screen is read back within the run: it need not survive a crash.
+        host_.files().replace(fileName, bytes, false);
+        keptPictures_.erase(fileName);
+    } catch (const FileError& error) {
+        // Whatever stops the write (a full disk, a directory that may not be written), the
+        // picture is kept in memory and the game goes on.
+        reportOnce(error.detail + " (the picture is kept in memory instead)");
+        keptPictures_[fileName] = std::move(bytes);
+    }
 }
 
 uint8_t Machine::readMachineModel() {
@@ -281,14 +295,18 @@ int16_t Machine::inputInteger(std::string_view prompt, bool stayOnLine,
 
 // ---- Files ----
 
-RandomFile Machine::openRandomFile(const std::string& name) {
+RandomFile Machine::openRandomFile(const std::string& name, FileAccess access) {
     serveTraps();
-    return RandomFile(host_.files(), name);
+    return RandomFile(host_.files(), name, access, [this](const std::string& line) { reportOnce(line); });
 }
 
 SequentialFile Machine::openSequentialFile(const std::string& name) {
     serveTraps();
     return SequentialFile(host_.files(), name);
+}
+
+void Machine::reportOnce(const std::string& line) {
+    if (reported_.insert(line).second) host_.report(line);
 }
 
 // ---- Time and numbers ----

@@ -7,9 +7,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/errors.h"
@@ -94,9 +97,11 @@ class Machine {
     int16_t inputInteger(std::string_view prompt, bool stayOnLine = false,
                          const std::function<bool(double)>& accept = {});
 
-    // Files, resolved through the host's file map.
-    RandomFile openRandomFile(const std::string& name);
+    // Files, through the host's file store.
+    RandomFile openRandomFile(const std::string& name, FileAccess access = FileAccess::ReadWrite);
     SequentialFile openSequentialFile(const std::string& name);
+    // A line for the player beside the screen, given to the host once however often it comes.
+    void reportOnce(const std::string& line);
 
     // Time and numbers.
     void pause(int64_t steps);
@@ -127,6 +132,9 @@ class Machine {
     Random random_;
     uint8_t equipmentByte_ = 0x20;  // 80x25 colour at start, as a PC boots
     int emptyPolls_ = 0;
+    // Pictures saved while their file could not be written: loading one gives what was saved.
+    std::map<std::string, std::vector<uint8_t>> keptPictures_;
+    std::set<std::string> reported_;
 };
 
 }  // namespace bm

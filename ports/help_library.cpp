@@ -152,8 +152,9 @@ void helpLibrary(Game& game) {
     // The signal sounds whatever the sound setting.
     m.playMusic("mbo3t100c8f4c8f4");
     m.savePicture(kScreenFile);
-    // A file object of its own: a record file being written meanwhile is not touched.
-    RandomFile file = m.openRandomFile(kHelpFile);
+    // A file object of its own: a record file being written meanwhile is not touched. The help is
+    // only read: a help file found nowhere reads as empty and is not made.
+    RandomFile file = m.openRandomFile(kHelpFile, FileAccess::ReadOnly);
     file.defineFields({2, 40});
     m.clearScreen();
     // White text on blue; the game's palette value stays as it is.

@@ -20,18 +20,11 @@
 #include "host/sdl_audio.h"
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "platform/memory_files.h"
 
 namespace {
 
 using namespace bm;
-
-class NoFiles : public FileMap {
-  public:
-    std::optional<std::filesystem::path> findForRead(const std::string&) const override {
-        return std::nullopt;
-    }
-    std::filesystem::path pathForWrite(const std::string& name) const override { return name; }
-};
 
 // The sound card and the clock of the window host, and nothing else.
 class SoundOnlyHost : public Host {
@@ -48,14 +41,15 @@ class SoundOnlyHost : public Host {
     void sound(const SoundEvent& event) override {
         if (audio) audio->play(event);
     }
-    const FileMap& files() const override { return files_; }
+    FileStore& files() override { return files_; }
+    void report(const std::string&) override {}
     std::string timeOfDay() override { return "00:00:00"; }
     uint8_t machineModel() const override { return 0xFC; }
 
     std::unique_ptr<SdlAudio> audio = std::make_unique<SdlAudio>(false);
 
   private:
-    NoFiles files_;
+    MemoryFileStore files_;  // the tune reads and writes no file
 };
 
 // A tune of about 30 seconds at tempo 160 in normal articulation: every note is followed by a
@@ -128,7 +122,8 @@ class VirtualHost : public Host {
     void idle() override {}
     void present(const FrameView&) override {}
     void sound(const SoundEvent& event) override { events.push_back(event); }
-    const FileMap& files() const override { return files_; }
+    FileStore& files() override { return files_; }
+    void report(const std::string&) override {}
     std::string timeOfDay() override { return "00:00:00"; }
     uint8_t machineModel() const override { return 0xFC; }
 
@@ -136,7 +131,7 @@ class VirtualHost : public Host {
 
   private:
     Nanos clock_ = 0;
-    NoFiles files_;
+    MemoryFileStore files_;  // the tune reads and writes no file
 };
 
 // The onsets' distance from their cumulative places, in samples: the last one and the worst one.

@@ -83,7 +83,8 @@ TEST(Runner, APlatformErrorExitsWithOneAfterTheOutputs) {
     const auto dir = makeGameDirectory(false);
     const RunResult r = runRunner("--keys '{Enter}0' --screen", dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "File not found\n");
+    // The old machine's words, then which file and where it was looked for.
+    EXPECT_EQ(r.err, "File not found\nbrinemark-headless: engel.pic: not found in " + dir.string() + "\n");
     EXPECT_NE(r.out.find("New setting:0"), std::string::npos);
     std::filesystem::remove_all(dir);
 }

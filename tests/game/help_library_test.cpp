@@ -401,10 +401,12 @@ TEST(HelpLibrary, SubjectRunsToTheEndOfTheFileByItsLength) {
     }
 }
 
-TEST(HelpLibrary, MissingHelpFileIsCreatedEmptyAndEverySubjectReturnsAtOnce) {
+// A help file found nowhere reads as empty and is not made (it would hide the installed one
+// from then on); the library still opens and every subject returns at once.
+TEST(HelpLibrary, MissingHelpFileReadsAsEmptyAndIsNotMade) {
     ScriptedGame g("{F1}39x");
     g.prepareWithoutStartup();
-    std::filesystem::remove(g.dir / "h.dat");
+    g.files.remove("h.dat");
     std::vector<Visit> visits;
     watchLibrary(g, visits);
     g.run(Phase::SailingTurn);
@@ -412,8 +414,28 @@ TEST(HelpLibrary, MissingHelpFileIsCreatedEmptyAndEverySubjectReturnsAtOnce) {
     EXPECT_EQ(g.error, "");
     ASSERT_EQ(visits.size(), 1u);
     EXPECT_EQ(difference(visits[0].before, visits[0].after), "");
-    ASSERT_TRUE(std::filesystem::exists(g.dir / "h.dat"));
-    EXPECT_EQ(std::filesystem::file_size(g.dir / "h.dat"), 0u);
+    EXPECT_FALSE(g.files.has("h.dat"));
+    EXPECT_EQ(g.host.reports(),
+              std::vector<std::string>{"h.dat: not found in memory (the game plays on without it)"});
+}
+
+// The help never ends a game: a screen that cannot be saved (a full disk, a directory that may not
+// be written) is kept in memory and given back on leaving.
+TEST(HelpLibrary, AScreenThatCannotBeSavedIsKeptInMemory) {
+    for (const FileFault fault : {FileFault::Full, FileFault::Denied, FileFault::Failed}) {
+        ScriptedGame g("{F1}x6");
+        g.prepareWithoutStartup();
+        g.files.failWrites(fault);
+        std::vector<Visit> visits;
+        watchLibrary(g, visits);
+        g.run(Phase::ResumeSailing);
+        EXPECT_EQ(g.error, "");
+        ASSERT_EQ(visits.size(), 1u);
+        EXPECT_EQ(difference(visits[0].before, visits[0].after), "");
+        EXPECT_FALSE(g.files.has("temp.pic"));
+        EXPECT_EQ(g.game.s.moveCount, 1);  // and the voyage goes on
+        EXPECT_EQ(g.host.reports().size(), 1u);
+    }
 }
 
 TEST(HelpLibrary, BattleDemonstration) {

@@ -25,7 +25,7 @@ enum class Wait { Chart, PortMenu, AttackOrFlee };
 // captain looks at the screen and types his answer.
 class Captain : public HeadlessHost {
   public:
-    explicit Captain(const std::filesystem::path& dir) : HeadlessHost(Options{dir, "00:00:07", 0xFF}) {}
+    explicit Captain(FileStore& files) : HeadlessHost(Options{".", "00:00:07", 0xFF}, files) {}
 
     Game* game = nullptr;
     int movesToSail = 0;  // direction keys left to give on the chart; then the run stops
@@ -277,15 +277,11 @@ class Captain : public HeadlessHost {
 };
 
 struct Voyage {
-    std::filesystem::path dir = makeGameDirectory();
-    Captain captain{dir};
+    MemoryFileStore files = dataFiles();
+    Captain captain{files};
     Machine m{captain};
     Game game{m};
     Voyage() { captain.game = &game; }
-    ~Voyage() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
     // Runs from `first` until the captain stops; true when the game ended instead.
     bool run(Phase first) {
         try {

@@ -29,7 +29,7 @@ class FrameKeepingHost : public HeadlessHost {
     std::vector<std::vector<uint8_t>> frames;
 };
 
-// A visit to a port from the state the introduction leaves (prepared on the same game directory),
+// A visit to a port from the state the introduction leaves (prepared on the same files),
 // with the prices 8, 6, 100, 5 and 50 unless a test rolls them.
 struct PortVisit {
     ScriptedGame prepared{""};
@@ -38,7 +38,7 @@ struct PortVisit {
     Game game;
 
     explicit PortVisit(const std::string& keys, int16_t port = 3)
-        : host(HeadlessHost::Options{prepared.dir}), m(host), game(m) {
+        : host(HeadlessHost::Options{}, prepared.files), m(host), game(m) {
         prepared.prepareWithoutStartup();
         game.s = prepared.game.s;
         game.s.cellCode = port;

@@ -22,6 +22,18 @@ std::string toFirstChart(const std::string& name, char soundChoice) {
     return std::string("{Enter}") + soundChoice + "{Enter}" + name + "{Enter}{Enter}";
 }
 
+MemoryFileStore dataFiles() {
+    static const MemoryFileStore files = [] {
+        MemoryFileStore built;
+        for (const char* name : kDataFiles) {
+            std::ifstream in(fs::path(BRINEMARK_BUILD_DIR) / name, std::ios::binary);
+            built.put(name, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+        }
+        return built;
+    }();
+    return files;
+}
+
 fs::path makeGameDirectory(bool withDataFiles) {
     static std::atomic<int> counter{0};
     fs::path dir = fs::temp_directory_path() /
@@ -34,14 +46,11 @@ fs::path makeGameDirectory(bool withDataFiles) {
 }
 
 ScriptedGame::ScriptedGame(const std::string& keys, std::string clock, uint8_t model)
-    : dir(makeGameDirectory()), host(HeadlessHost::Options{dir, std::move(clock), model}), m(host), game(m) {
+    : host(HeadlessHost::Options{".", std::move(clock), model}, files), m(host), game(m) {
     host.setScript(keys);
 }
 
-ScriptedGame::~ScriptedGame() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-}
+ScriptedGame::~ScriptedGame() = default;
 
 void ScriptedGame::run(Phase first) {
     try {
@@ -96,13 +105,11 @@ std::string ScriptedGame::screen() const {
 }
 
 std::vector<uint8_t> ScriptedGame::fileBytes(const std::string& name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return files.bytes(name).value_or(std::vector<uint8_t>{});
 }
 
-void ScriptedGame::writeFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream out(dir / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+void ScriptedGame::writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    files.put(name, bytes);
 }
 
 std::vector<uint8_t> recordFileBytes(int16_t score, const std::string& holder) {

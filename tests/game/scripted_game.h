@@ -1,5 +1,5 @@
-// A scripted game for the tests: a fresh game directory with the five data files, the headless
-// host with a key script and a fixed clock, the machine and the game.
+// A scripted game for the tests: files in memory holding the five data files, the headless host
+// with a key script and a fixed clock, the machine and the game.
 //
 //   ScriptedGame g(toFirstChart("Tom") + "6");  // title, sound menu, title picture, name, intro; a move
 //   g.run();                                   // until the script ends or the game does
@@ -17,6 +17,7 @@
 
 #include "game/game.h"
 #include "host/headless_host.h"
+#include "platform/memory_files.h"
 
 namespace bm::test {
 
@@ -24,7 +25,12 @@ namespace bm::test {
 // sound choice, a key at the title picture, the name and Enter, a key after the introduction.
 std::string toFirstChart(const std::string& name = "Tom", char soundChoice = '0');
 
-// A new empty directory under the system's temporary directory, removed with the fixture.
+// Files in memory holding the five data files as the build made them (read from the build
+// directory once).
+MemoryFileStore dataFiles();
+
+// A new directory under the system's temporary directory, with the five data files or empty, for
+// the runner program (the caller removes it).
 std::filesystem::path makeGameDirectory(bool withDataFiles = true);
 
 struct ScriptedGame {
@@ -33,7 +39,7 @@ struct ScriptedGame {
     ScriptedGame(const ScriptedGame&) = delete;
     ScriptedGame& operator=(const ScriptedGame&) = delete;
 
-    std::filesystem::path dir;  // the game directory: data files in, "rec.dat" and "temp.pic" out
+    MemoryFileStore files = dataFiles();  // data files in, "rec.dat" and "temp.pic" out
     HeadlessHost host;
     Machine m;
     Game game;
@@ -53,8 +59,9 @@ struct ScriptedGame {
     // `length` cells of a row from column 1..40 (rows of plain ASCII text and '?' cells).
     std::string text(int r, int column, size_t length) const;
     std::string screen() const;  // all 25 rows, one per line
+    // The bytes of a file (none when it is missing).
     std::vector<uint8_t> fileBytes(const std::string& name) const;
-    void writeFile(const std::string& name, const std::vector<uint8_t>& bytes) const;
+    void writeFile(const std::string& name, const std::vector<uint8_t>& bytes);
 };
 
 // The state the introduction leaves (see ScriptedGame::prepareWithoutStartup), for a game on any host.

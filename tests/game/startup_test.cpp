@@ -22,8 +22,7 @@ TEST(Title, RecordLinesFromANewRecordFile) {
     EXPECT_EQ(trimmed(g.row(17)), "      0");  // score 0 and a blank name of 25 zero bytes
     EXPECT_EQ(trimmed(g.row(25)), "Press any key to continue!");
     // Opening the missing record file creates it empty; nothing is written at start.
-    ASSERT_TRUE(std::filesystem::exists(g.dir / "rec.dat"));
-    EXPECT_EQ(std::filesystem::file_size(g.dir / "rec.dat"), 0u);
+    EXPECT_EQ(g.files.bytes("rec.dat"), std::vector<uint8_t>{});
 }
 
 TEST(Title, RecordLinesFromAStoredRecord) {
@@ -75,7 +74,7 @@ TEST(SoundMenu, TheChoiceAndF2BeforeIt) {
                           Case{"{F2}{F2}{Enter}x", "Current setting:  0", 0, "New setting:x"}}) {
         ScriptedGame g(c.keys);
         // Without the title picture the game stops right after the menu, the menu still showing.
-        std::filesystem::remove(g.dir / "engel.pic");
+        g.files.remove("engel.pic");
         g.run();
         EXPECT_EQ(g.error, "File not found");
         EXPECT_EQ(trimmed(g.row(12)), c.currentSetting) << c.keys;
@@ -217,11 +216,11 @@ TEST(FirstChart, F1OpensTheHelpLibraryOnlyFromTheChart) {
     ScriptedGame title("{F1}");
     title.run();
     EXPECT_EQ(trimmed(title.row(14)), "New setting:");
-    EXPECT_FALSE(std::filesystem::exists(title.dir / "temp.pic"));
+    EXPECT_FALSE(title.files.has("temp.pic"));
     // On the chart it opens the help library, which keeps the screen in "temp.pic".
     ScriptedGame chart(toFirstChart("Tom") + "{F1}");
     chart.run();
-    EXPECT_TRUE(std::filesystem::exists(chart.dir / "temp.pic"));
+    EXPECT_TRUE(chart.files.has("temp.pic"));
 }
 
 TEST(FirstChart, TheMachineCheck) {

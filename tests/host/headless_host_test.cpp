@@ -70,11 +70,12 @@ TEST(HeadlessHost, ClockFilesAndValues) {
     EXPECT_EQ(host.timeOfDay(), "12:34:56");
     EXPECT_EQ(host.machineModel(), 0xFC);
 
+    // The files are those of the one directory, read and written there.
     std::filesystem::remove(dir / "x.dat");
-    EXPECT_FALSE(host.files().findForRead("x.dat"));
-    EXPECT_EQ(host.files().pathForWrite("x.dat"), dir / "x.dat");
-    { std::ofstream(dir / "x.dat") << "1"; }
-    EXPECT_EQ(host.files().findForRead("x.dat"), dir / "x.dat");
+    EXPECT_EQ(host.files().status("x.dat").kind, FileKind::Missing);
+    host.files().replace("x.dat", std::vector<uint8_t>{'1'}, false);
+    EXPECT_EQ(host.files().status("x.dat").place, (dir / "x.dat").string());
+    EXPECT_EQ(std::filesystem::file_size(dir / "x.dat"), 1u);
     std::filesystem::remove_all(dir);
 
     EXPECT_EQ(HeadlessHost::formatSoundEvent({SoundKind::Note, 440, 254, true, 99}), "note 440 254 bg");

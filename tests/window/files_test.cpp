@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 
+#include "host/disk_files.h"
 #include "host/sdl_files.h"
 
 namespace bm {
@@ -86,22 +87,26 @@ TEST_F(FilesOnDisk, ReadsLookInThePlayersDirectoryFirstAndWritesGoOnlyThere) {
     const fs::path data = root / "share" / "brinemark";
     write(data / "rec.dat", "shipped");
     write(data / "h.dat", "help");
-    const InstalledFileMap files(player, data);
+    DiskFiles files(player, {data});
 
-    EXPECT_EQ(files.findForRead("rec.dat"), data / "rec.dat");
-    EXPECT_EQ(files.findForRead("temp.pic"), std::nullopt);
+    EXPECT_EQ(files.status("rec.dat").place, (data / "rec.dat").string());
+    EXPECT_EQ(files.status("temp.pic").kind, FileKind::Missing);
+    EXPECT_EQ(files.status("temp.pic").place, player.string() + ", " + data.string());
     EXPECT_FALSE(fs::exists(player));
 
-    const fs::path written = files.pathForWrite("rec.dat");
-    EXPECT_EQ(written, player / "rec.dat");
-    EXPECT_TRUE(fs::is_directory(player));  // made at the first write
-    write(written, "mine");
-    EXPECT_EQ(files.findForRead("rec.dat"), player / "rec.dat");
-    EXPECT_EQ(files.findForRead("h.dat"), data / "h.dat");
+    const std::vector<uint8_t> mine = {'m', 'i', 'n', 'e'};
+    files.writeAt("rec.dat", 7, mine);  // made at the first write, from the shipped file
+    EXPECT_TRUE(fs::is_directory(player));
+    EXPECT_EQ(files.status("rec.dat").place, (player / "rec.dat").string());
+    const std::vector<uint8_t> read = files.read("rec.dat", 0, 100);
+    EXPECT_EQ(std::string(read.begin(), read.end()), "shippedmine");
+    EXPECT_EQ(files.read("h.dat", 0, 100).size(), 4u);
+    std::ifstream shipped(data / "rec.dat");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(shipped), {}), "shipped");
 
-    const InstalledFileMap noData(player, std::nullopt);
-    EXPECT_EQ(noData.findForRead("h.dat"), std::nullopt);
-    EXPECT_EQ(noData.findForRead("rec.dat"), player / "rec.dat");
+    const DiskFiles noData(player);
+    EXPECT_EQ(noData.status("h.dat").kind, FileKind::Missing);
+    EXPECT_EQ(noData.status("rec.dat").kind, FileKind::Regular);
 }
 
 }  // namespace

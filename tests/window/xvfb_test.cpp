@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -67,6 +68,8 @@ class RealWindow : public testing::Test {
     static void TearDownTestSuite() { session.reset(); }
 
     void SetUp() override {
+        // On a developer's machine without Xvfb the window is not tested; in CI it must be.
+        if (!session && std::getenv("CI") != nullptr) FAIL() << "CI is set and Xvfb cannot start: " << reason;
         if (!session) GTEST_SKIP() << "no X display for the window: " << reason;
         scratch =
             kBuild / "tests" / "window-xvfb" / testing::UnitTest::GetInstance()->current_test_info()->name();

@@ -1,0 +1,33 @@
+// The game's files on a disk, for the headless runner and the window alike. Reads look in the
+// player's directory first, then in the data directories; writes go only to the player's
+// directory, which is made when the first file is written.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace bm {
+
+class DiskFiles : public FileStore {
+  public:
+    explicit DiskFiles(std::filesystem::path writeDir, std::vector<std::filesystem::path> dataDirs = {});
+
+    const std::filesystem::path& writeDir() const { return writeDir_; }
+    const std::vector<std::filesystem::path>& dataDirs() const { return dataDirs_; }
+
+    FileStatus status(const std::string& name) const override;
+    std::vector<uint8_t> read(const std::string& name, uint64_t offset, size_t length) const override;
+    // Written through a symbolic link to its target: the new file is made beside the target and
+    // renamed over it. A name that is no regular file, or a file without write permission (the
+    // player's wish to keep it), is refused and left as it is.
+    void writeAt(const std::string& name, uint64_t offset, std::span<const uint8_t> bytes) override;
+    void replace(const std::string& name, std::span<const uint8_t> bytes, bool durable) override;
+
+  private:
+    std::filesystem::path writeDir_;
+    std::vector<std::filesystem::path> dataDirs_;
+};
+
+}  // namespace bm

@@ -1,0 +1,79 @@
+#include "layering/layering.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace bm::layering {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the sources to plant includes in.
+struct SourceCopy : ::testing::Test {
+    static void SetUpTestSuite() {
+        root = fs::temp_directory_path() / ("brinemark-layering-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        for (const char* folder :
+             {"platform", "game", "ports", "combat", "events", "host", "apps", "tests", "bench"})
+            if (fs::exists(fs::path(BRINEMARK_SOURCE_DIR) / folder))
+                fs::copy(fs::path(BRINEMARK_SOURCE_DIR) / folder, root / folder, fs::copy_options::recursive);
+    }
+    static void TearDownTestSuite() { fs::remove_all(root); }
+    static fs::path root;
+};
+fs::path SourceCopy::root;
+
+TEST_F(SourceCopy, TheSourcesKeepTheLayers) {
+    for (const Violation& v : check(root)) ADD_FAILURE() << describe(v);
+}
+
+TEST_F(SourceCopy, APlantedIncludeIsFoundOnlyWhereARuleForbidsIt) {
+    const struct {
+        const char* file;
+        const char* line;
+        bool forbidden;
+    } cases[] = {
+        {"platform/display.cpp", "#include \"game/game.h\"", true},
+        {"platform/files.cpp", "#include \"host/disk_files.h\"", true},
+        {"platform/sound.cpp", "#  include <chrono>", true},
+        {"platform/machine.cpp", "#include <unistd.h>", true},
+        {"game/sailing.cpp", "#include \"host/headless_host.h\"", true},
+        {"ports/harbour.cpp", "#include \"apps/whatever.h\"", true},
+        {"combat/gunnery.cpp", "#include <sys/stat.h>", true},
+        {"events/fog.cpp", "#include <fstream>", true},
+        {"events/fog.cpp", "#include <thread>", true},
+        {"apps/headless_main.cpp", "#include <SDL.h>", true},
+        {"host/headless_host.cpp", "#include <SDL2/SDL_audio.h>", true},
+        {"tests/game/startup_test.cpp", "#include <SDL.h>", true},
+        // Allowed: the window host and its tests with SDL, the hosts with the system, the font tool.
+        {"host/sdl_view.cpp", "#include <SDL.h>", false},
+        {"tests/window/view_test.cpp", "#include <SDL.h>", false},
+        {"host/headless_host.cpp", "#include <chrono>", false},
+        {"platform/fontgen/fontgen.cpp", "#include <fstream>", false},
+        {"game/sailing.cpp", "#include \"platform/machine.h\"", false},
+        {"game/sailing.cpp", "#include <vector>", false},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = root / c.file;
+        ASSERT_TRUE(fs::exists(file)) << c.file;
+        const fs::path saved = file.string() + ".saved";
+        fs::copy_file(file, saved, fs::copy_options::overwrite_existing);
+        std::ofstream(file, std::ios::app) << "\n" << c.line << "\n";
+        const std::vector<Violation> found = check(root);
+        fs::rename(saved, file);
+        if (!c.forbidden) {
+            EXPECT_TRUE(found.empty())
+                << c.file << ": " << c.line << ": " << (found.empty() ? "" : describe(found[0]));
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << c.file << ": " << c.line;
+        EXPECT_EQ(found[0].file, c.file);
+        EXPECT_NE(std::string(c.line).find(found[0].include), std::string::npos) << found[0].include;
+    }
+}
+
+}  // namespace
+}  // namespace bm::layering
