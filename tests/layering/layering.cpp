@@ -55,7 +55,7 @@ bool parseInclude(const std::string& line, Include& include) {
 // otherwise the including file's own folder (an include beside the file).
 std::string folderOf(const Include& include, const std::string& ownFolder) {
     if (include.angled) return {};
-    const std::string first = include.path.substr(0, include.path.find('/'));
+    std::string first = include.path.substr(0, include.path.find('/'));
     if (include.path.find('/') != std::string::npos && among(first, kFolders)) return first;
     return ownFolder;
 }
