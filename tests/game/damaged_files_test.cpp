@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
 #include "scripted_game.h"
@@ -145,12 +147,25 @@ std::string expectedMessage(const std::string& file, Damage d) {
     return file == "figures.dat" ? "Input past end" : "";
 }
 
+// Whether the user nobody can run the runner here (the build may lie where only root may go).
+bool nobodyCanRun() {
+    const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                                std::string(BRINEMARK_BUILD_DIR) +
+                                "/brinemark-headless --help >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
 TEST(DamagedDataFiles, StopWithTheOldMachinesMessageOrPlayOnAndNameTheFile) {
     // To the chart, into the help and through a subject, a move, and the end.
     const std::string keys = toFirstChart("Tom") + "{F1}1" + std::string(60, 'x') + "66{Esc}";
+    const bool root = ::geteuid() == 0;
+    const bool unreadableCases = !root || nobodyCanRun();
+    if (!unreadableCases)
+        std::cout << "unreadable files left out: the user nobody cannot run the runner here\n";
     for (const char* file : {"engel.pic", "aim.pic", "map.pic", "figures.dat", "h.dat"}) {
         for (const Damage d : kDamages) {
-            const bool asNobody = d == Damage::Unreadable && ::geteuid() == 0;
+            if (d == Damage::Unreadable && !unreadableCases) continue;
+            const bool asNobody = d == Damage::Unreadable && root;
             const fs::path dir = makeGameDirectory();
             if (asNobody) fs::permissions(dir, fs::perms::all);
             damage(dir / file, d);
