@@ -247,6 +247,30 @@ TEST(Quit, EscWithANewRecordStoresItSafely) {
     EXPECT_EQ(expected[129], 0x04);
 }
 
+// A player directory that may not be written: the game starts and plays with an empty record,
+// and a new record is not kept; both are said beside the screen, and the game ends as usual.
+TEST(Quit, WithoutAWritableDirectoryTheGamePlaysOnAndTheRecordIsNotKept) {
+    ScriptedGame g(toFirstChart("Tom") + "{Esc}{Enter}Zed{Enter}{Enter}");
+    g.files.failWrites(FileFault::Denied);
+    g.run();
+    EXPECT_EQ(g.error, "");
+    EXPECT_EQ(g.game.s.recordScore, 0);
+    EXPECT_FALSE(g.files.has("rec.dat"));
+    ASSERT_EQ(g.host.reports().size(), 1u);  // at the start; no record was beaten
+    EXPECT_NE(g.host.reports()[0].find("rec.dat: "), std::string::npos);
+
+    ScriptedGame beaten("{Esc}{Enter}Zed{Enter}{Enter}");
+    beaten.files.failWrites(FileFault::Denied);
+    beaten.prepareWithoutStartup();
+    beaten.game.s.points = 50;
+    beaten.run(Phase::SailingTurn);
+    EXPECT_TRUE(beaten.ended);
+    EXPECT_EQ(trimmed(beaten.row(14)), "           Record  50");
+    EXPECT_FALSE(beaten.files.has("rec.dat"));
+    ASSERT_EQ(beaten.host.reports().size(), 2u);
+    EXPECT_NE(beaten.host.reports()[1].find("(the record is not kept)"), std::string::npos);
+}
+
 TEST(Quit, TheNamePromptForARecord) {
     Prepared g("{Esc}{Enter}");
     g.game.s.points = 1234.5f;

@@ -91,9 +91,13 @@ TEST(Runner, APlatformErrorExitsWithOneAfterTheOutputs) {
 
 TEST(Runner, BadOptionsAreRefused) {
     const auto dir = makeGameDirectory(false);
-    for (const char* arguments :
-         {"--bogus", "--clock 25:00:00", "--model XYZ", "--keys '{Nonsense}'", "--dir"})
+    const std::string missing = (dir / "missing").string();
+    for (const std::string& arguments :
+         {std::string("--bogus"), std::string("--clock 25:00:00"), std::string("--model XYZ"),
+          std::string("--keys '{Nonsense}'"), std::string("--dir"), "--dir '" + missing + "'",
+          "--keys-file '" + dir.string() + "'"})
         EXPECT_EQ(runRunner(arguments, dir).status, 2) << arguments;
+    EXPECT_FALSE(std::filesystem::exists(missing));  // a missing --dir is refused, not made
     std::filesystem::remove_all(dir);
 }
 

@@ -1,0 +1,229 @@
+// The game's record file on a real disk: damaged, shared through a link, kept read-only, on a full
+// file system. Whatever happens the old record stays whole, and nothing that is no regular file
+// is replaced.
+#include "host/disk_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/memory_files.h"
+
+namespace bm {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+struct Scratch {
+    fs::path dir = fs::temp_directory_path() / ("brinemark-disk-" + std::to_string(::getpid()));
+    Scratch() {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "game");
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::permissions(dir / "game", fs::perms::owner_all, ignored);
+        fs::remove_all(dir, ignored);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+};
+
+Bytes bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes numbered(size_t size) {
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+    return bytes;
+}
+
+// The game's use of the file: open it, read record 2, write a new record 2.
+struct RecordRun {
+    std::string error = "no error";
+    Bytes read;
+    std::vector<std::string> reports;
+};
+
+RecordRun readAndWriteRecord(FileStore& files) {
+    RecordRun run;
+    try {
+        RandomFile file(files, "rec.dat", FileAccess::ReadWrite,
+                        [&](const std::string& line) { run.reports.push_back(line); });
+        file.defineFields({2, 25});
+        file.getRecord(2);
+        run.read = file.buffer();
+        file.rset(0, packInteger(1500));
+        file.lset(1, "New");
+        file.putRecord(2);
+    } catch (const PlatformError& e) {
+        run.error = e.message;
+    }
+    return run;
+}
+
+// The file after the run above: its two fields set, the rest of record 2 as read.
+Bytes withNewRecord(Bytes old) {
+    old.resize(std::max<size_t>(old.size(), 256), 0);
+    old[128] = 1500 & 0xFF;
+    old[129] = 1500 >> 8;
+    const std::string name = "New" + std::string(22, ' ');
+    std::copy(name.begin(), name.end(), old.begin() + 130);
+    return old;
+}
+
+size_t entries(const fs::path& dir) {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+TEST(RecordFileOnDisk, ShortFilesReadAsFarAsTheyGoAndGrowByTheRecord) {
+    for (const size_t size : {0u, 1u, 129u, 130u, 300u}) {
+        Scratch s;
+        const fs::path file = s.dir / "game" / "rec.dat";
+        const Bytes old = numbered(size);
+        writeBytes(file, old);
+        DiskFiles files(s.dir / "game");
+        const RecordRun run = readAndWriteRecord(files);
+        EXPECT_EQ(run.error, "no error") << size;
+        Bytes expectedRead(128, 0);
+        for (size_t i = 128; i < std::min<size_t>(size, 256); ++i) expectedRead[i - 128] = old[i];
+        EXPECT_EQ(run.read, expectedRead) << size;
+        EXPECT_EQ(bytesOf(file), withNewRecord(old)) << size;
+        EXPECT_EQ(entries(s.dir / "game"), 1u) << size;  // no temporary file left
+        EXPECT_TRUE(run.reports.empty()) << size;
+    }
+}
+
+// Names that must be left as they are: the game plays on without a record file and says so.
+TEST(RecordFileOnDisk, WhatIsNoPlainWritableFileIsLeftAsItIs) {
+    const struct {
+        const char* what;
+        void (*make)(const fs::path& file);
+        const char* reported;
+    } cases[] = {
+        {"a directory", [](const fs::path& f) { fs::create_directory(f); }, "is not a regular file"},
+        {"a pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
+         "is not a regular file"},
+        {"a link that leads nowhere",
+         [](const fs::path& f) { fs::create_symlink(f.parent_path() / "gone", f); }, "is not a regular file"},
+        {"read-only",
+         [](const fs::path& f) {
+             writeBytes(f, withNewRecord(Bytes(256, 9)));
+             fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         "is read-only"},
+    };
+    for (const auto& c : cases) {
+        Scratch s;
+        const fs::path file = s.dir / "game" / "rec.dat";
+        c.make(file);
+        const auto before = fs::symlink_status(file).type();
+        const Bytes oldBytes = fs::is_regular_file(file) ? bytesOf(file) : Bytes{};
+        DiskFiles files(s.dir / "game");
+        const RecordRun run = readAndWriteRecord(files);
+        EXPECT_EQ(run.error, "no error") << c.what;
+        EXPECT_EQ(fs::symlink_status(file).type(), before) << c.what;
+        if (fs::is_regular_file(file)) {
+            EXPECT_EQ(bytesOf(file), oldBytes) << c.what;
+        }
+        EXPECT_EQ(entries(s.dir / "game"), 1u) << c.what;
+        ASSERT_FALSE(run.reports.empty()) << c.what;
+        EXPECT_NE(run.reports.back().find(c.reported), std::string::npos) << run.reports.back();
+        EXPECT_NE(run.reports.back().find("(the record is not kept)"), std::string::npos)
+            << run.reports.back();
+        EXPECT_NE(run.reports.back().find(file.string()), std::string::npos) << run.reports.back();
+    }
+}
+
+TEST(RecordFileOnDisk, ALinkedRecordFileIsWrittenThroughToItsTarget) {
+    Scratch s;
+    fs::create_directories(s.dir / "shared");
+    const fs::path target = s.dir / "shared" / "best.dat";
+    const fs::path link = s.dir / "game" / "rec.dat";
+    writeBytes(target, Bytes(300, 4));
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(target, link);
+    DiskFiles files(s.dir / "game");
+    const RecordRun run = readAndWriteRecord(files);
+    EXPECT_EQ(run.error, "no error");
+    EXPECT_EQ(run.read, Bytes(128, 4));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(bytesOf(target), withNewRecord(Bytes(300, 4)));
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);  // kept
+    EXPECT_EQ(entries(s.dir / "shared"), 1u);
+    EXPECT_EQ(entries(s.dir / "game"), 1u);
+}
+
+// The player's directory may not be written: the record file cannot be made, and the game plays
+// on without it. Root may write anywhere, so there the directory lies on a read-only file system
+// when one can be mounted.
+TEST(RecordFileOnDisk, AnUnwritableDirectoryPlaysOnWithoutTheFile) {
+    Scratch s;
+    const fs::path dir = s.dir / "game";
+    bool mounted = false;
+    if (::geteuid() == 0) {
+        mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+        if (!mounted) GTEST_SKIP() << "running as root, and no read-only file system can be mounted";
+    } else {
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    DiskFiles files(dir);
+    const RecordRun run = readAndWriteRecord(files);
+    if (mounted) ::umount(dir.c_str());
+    EXPECT_EQ(run.error, "no error");
+    EXPECT_EQ(run.read, Bytes(128, 0));
+    ASSERT_EQ(run.reports.size(), 2u);
+    EXPECT_NE(run.reports[0].find((dir / "rec.dat").string()), std::string::npos) << run.reports[0];
+    EXPECT_NE(run.reports[0].find("(the game plays on without it)"), std::string::npos) << run.reports[0];
+    EXPECT_NE(run.reports[1].find("(the record is not kept)"), std::string::npos) << run.reports[1];
+    EXPECT_FALSE(fs::exists(dir / "rec.dat"));
+}
+
+// A full file system: "Disk full", and the old record whole. On a small tmpfs where one can be
+// mounted, otherwise on a stand-in store that has no room.
+TEST(RecordFileOnDisk, AFullFileSystemLeavesTheOldRecordWhole) {
+    Scratch s;
+    const fs::path dir = s.dir / "game";
+    const Bytes old = withNewRecord(Bytes(256, 6));
+    RecordRun run;
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0) {
+        writeBytes(dir / "rec.dat", old);
+        {
+            std::ofstream filler(dir / "filler", std::ios::binary);
+            const Bytes block(4096, 1);
+            while (filler.write(reinterpret_cast<const char*>(block.data()), 4096) && filler.flush()) {
+            }
+        }
+        DiskFiles files(dir);
+        run = readAndWriteRecord(files);
+        EXPECT_EQ(bytesOf(dir / "rec.dat"), old);
+        EXPECT_EQ(entries(dir), 2u);  // no temporary file left
+        ::umount(dir.c_str());
+    } else {
+        MemoryFileStore files;
+        files.put("rec.dat", old);
+        files.setCapacity(300);
+        run = readAndWriteRecord(files);
+        EXPECT_EQ(files.bytes("rec.dat"), old);
+    }
+    EXPECT_EQ(run.error, err::kDiskFull);
+    EXPECT_EQ(run.read, Bytes(old.begin() + 128, old.end()));
+}
+
+}  // namespace
+}  // namespace bm

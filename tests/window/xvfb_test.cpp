@@ -2,6 +2,7 @@
 // the window's picture scaled back to 320x200 and compared with the headless runner's screen of
 // the same keys.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -330,6 +331,35 @@ TEST(Window, WithoutADisplayTheProgramSaysSoAndStopsButADriverAskedForIsUsed) {
          "XDG_DATA_HOME=" + (kBuild / "tests" / "window-offscreen").string()},
         2s, true);
     EXPECT_FALSE(asked) << "ended by itself: " << (asked ? asked->output : "");
+}
+
+// After an error of the old machine, a window no one can see waits for no key: the program says
+// what failed and which file, and ends at once with status 1. The error comes before any key: the
+// player's directory lies on a file system without room for one more file ("Disk full" when the
+// record file is made), which root can mount.
+TEST(Window, AnErrorWithAnInvisibleDriverEndsAtOnce) {
+    const fs::path scratch = kBuild / "tests" / "window-invisible-error";
+    fs::remove_all(scratch);
+    fs::create_directories(scratch / "home");
+    if (::mount("tmpfs", (scratch / "home").c_str(), "tmpfs", 0, "size=64k,nr_inodes=1") != 0)
+        GTEST_SKIP() << "no full file system can be mounted here (as root it can)";
+    for (const char* driver : {"SDL_VIDEODRIVER=offscreen", "SDL_VIDEODRIVER=dummy"}) {
+        const auto run =
+            testing_x::runProgram({(kBuild / "brinemark").string(), "--data-dir", kBuild.string()},
+                                  {"DISPLAY=", "WAYLAND_DISPLAY=", driver, "SDL_AUDIODRIVER=dummy",
+                                   "XDG_DATA_HOME=" + (scratch / "home").string()},
+                                  10s, true);
+        EXPECT_TRUE(run) << driver << ": did not end by itself";
+        if (!run) continue;
+        EXPECT_EQ(run->status, 1) << driver;
+        EXPECT_NE(run->output.find("brinemark: Disk full\n"), std::string::npos) << run->output;
+        EXPECT_NE(
+            run->output.find("brinemark: rec.dat: " + (scratch / "home" / "brinemark" / "rec.dat").string()),
+            std::string::npos)
+            << run->output;
+    }
+    ::umount((scratch / "home").c_str());
+    fs::remove_all(scratch);
 }
 
 }  // namespace
