@@ -56,17 +56,28 @@ std::string formatNumber(float value) {
     if (magnitude == 0.0) {
         digits = "0";
     } else {
-        // The decimal exponent after rounding to seven significant digits decides the form, so
-        // that the single-precision 0.01 (a hair below it) still prints as .01.
+        // Rounded to seven significant digits first: the decimal exponent after that rounding
+        // decides the form, so that the single-precision 0.01 (a hair below it) prints as .01.
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%.6E", magnitude);
         const int exponent = std::atoi(std::strchr(buffer, 'E') + 1);
-        if (exponent >= 7 || exponent < -2) {
+        std::string significant(1, buffer[0]);
+        significant += std::string(buffer + 2, std::strchr(buffer, 'E'));
+        while (significant.size() > 1 && significant.back() == '0') significant.pop_back();
+        // The plain form holds values whose first digit stands within seven places of the point:
+        // up to 9999999 above it, down to .0000001 below it (the zeros after the point are not
+        // significant digits: .001, .00000015). Beyond either end comes the exponent form.
+        if (exponent >= 7 || exponent < -7) {
             digits = exponentForm(magnitude);
+        } else if (exponent < 0) {
+            digits = "." + std::string(static_cast<size_t>(-exponent - 1), '0') + significant;  // " .5 "
         } else {
-            std::snprintf(buffer, sizeof buffer, "%.7g", magnitude);
-            digits = buffer;
-            if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.') digits.erase(0, 1);  // " .5 "
+            const auto whole = static_cast<size_t>(exponent) + 1;
+            if (significant.size() <= whole) {
+                digits = significant + std::string(whole - significant.size(), '0');
+            } else {
+                digits = significant.substr(0, whole) + "." + significant.substr(whole);
+            }
         }
     }
     return (v < 0.0 && digits != "0" ? "-" : " ") + digits + " ";

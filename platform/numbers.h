@@ -27,7 +27,9 @@ inline int16_t mul16(int32_t a, int32_t b) {
 
 // The printed form of a number: a minus sign or a space, the digits, one trailing space.
 // Integers print all their digits; single-precision values print with up to seven significant
-// digits, no trailing zeros, no point when whole and no zero before the point (0.5 -> " .5 ").
+// digits, no trailing zeros, no point when whole and no zero before the point (0.5 -> " .5 ",
+// 0.001 -> " .001 "); only a value whose first digit lies more than seven places from the point
+// takes the exponent form (1E+07, 1E-08).
 std::string formatNumber(int32_t value);
 std::string formatNumber(float value);
 
