@@ -288,7 +288,9 @@ int16_t Machine::inputInteger(std::string_view prompt, bool stayOnLine,
             if (rounded >= -32768.0 && rounded <= 32767.0 && (!accept || accept(value)))
                 return static_cast<int16_t>(rounded);
         }
-        if (display_.cursorColumn() != 1) display_.printText({}, true);
+        // With the stay-on-line option the cursor is still after the typed text, so the complaint
+        // follows it on the same row ("How many? x?Redo from start"); the prompt comes again on
+        // the next row.
         display_.printText("?Redo from start", true);
     }
 }

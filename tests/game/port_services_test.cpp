@@ -304,9 +304,9 @@ TEST(PortServices, QuantityThatIsNoNumberOrNegativeIsAskedAgain) {
     for (const std::string typed : {"abc", "-3", "-0.49999999"}) {
         PortVisit refused("1" + typed + "{Enter}");  // stops at the prompt asked again
         refused.run();
-        bool redo = false;
-        for (int r = 1; r <= 25; ++r) redo = redo || refused.row(r) == "?Redo from start";
-        EXPECT_TRUE(redo) << typed;
+        // The complaint follows the typed text; the prompt comes again on the next row.
+        EXPECT_EQ(refused.row(14), "How many? " + typed + "?Redo from start") << typed;
+        EXPECT_EQ(refused.row(15), "How many?") << typed;
         EXPECT_EQ(refused.game.s.men, 200) << typed;
 
         PortVisit v("1" + typed + "{Enter}5{Enter}");

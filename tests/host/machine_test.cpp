@@ -155,15 +155,28 @@ TEST_F(MachineFixture, InputIntegerAsksAgainUntilItGetsAFittingNumber) {
     m.locate(1, 1);
     const int16_t n = m.inputInteger("How many", true, [](double v) { return v >= 0; });
     EXPECT_EQ(n, 3);
-    const std::vector<std::string> expected = {"How many? 12abc",  "?Redo from start", "How many? 40000",
-                                               "?Redo from start", "How many? -3",     "?Redo from start",
-                                               "How many? 2.5"};
+    // The complaint follows the typed text on its row; the prompt comes again on the next.
+    const std::vector<std::string> expected = {"How many? 12abc?Redo from start",
+                                               "How many? 40000?Redo from start",
+                                               "How many? -3?Redo from start", "How many? 2.5"};
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(row(static_cast<int>(i) + 1), expected[i]);
 
-    host.appendScript("{Enter}");  // Enter alone is 0
+    // Without the option Enter has ended the row, so the complaint stands on a row of its own.
+    host.appendScript("x{Enter}{Enter}");  // Enter alone is 0
     m.locate(20, 1);
     EXPECT_EQ(m.inputInteger("How many"), 0);
-    EXPECT_EQ(m.display().cursorRow(), 21);
+    EXPECT_EQ(row(20), "How many? x");
+    EXPECT_EQ(row(21), "?Redo from start");
+    EXPECT_EQ(row(22), "How many?");
+    EXPECT_EQ(m.display().cursorRow(), 23);
+
+    // A complaint that does not fit after a long typed text moves to the next row first.
+    host.appendScript(std::string(30, 'z') + "{Enter}7{Enter}");
+    m.locate(10, 1);
+    EXPECT_EQ(m.inputInteger("How many", true), 7);
+    EXPECT_EQ(row(10), "How many? " + std::string(30, 'z'));
+    EXPECT_EQ(row(11), "?Redo from start");
+    EXPECT_EQ(row(12), "How many? 7");
 }
 
 TEST_F(MachineFixture, InputLineRefusesKeysBeyondTheLongestLine) {
