@@ -41,8 +41,8 @@ void squareSail(Display& d, double x, double top, double bottom, double halfTop,
         checker(d, sx, static_cast<int>(top), static_cast<int>(x + halfFoot + 1),
                 static_cast<int>(bottom + belly + 1), kWhite, kCyan);
     }
-    d.drawLine(static_cast<int>(std::lround(x - halfTop - 1)), static_cast<int>(top),
-               static_cast<int>(std::lround(x + halfTop + 1)), static_cast<int>(top), kCyan);
+    stroke(d, static_cast<int>(std::lround(x - halfTop - 1)), static_cast<int>(top),
+           static_cast<int>(std::lround(x + halfTop + 1)), static_cast<int>(top), kCyan);
 }
 
 // The enemy: a three-master under all plain sail, bow to the left, her waterline at y 66.
@@ -52,14 +52,14 @@ void drawEnemyShip(Display& d) {
     const double masts[] = {215, 226, 237};
     const double heads[] = {25, 22, 29};
     for (int i = 0; i < 3; ++i) {
-        d.drawLine(static_cast<int>(masts[i]), static_cast<int>(heads[i]), static_cast<int>(masts[i]), 58,
-                   kCyan);
+        stroke(d, static_cast<int>(masts[i]), static_cast<int>(heads[i]), static_cast<int>(masts[i]), 58,
+               kCyan);
         fillPolygon(d,
                     {{masts[i] + 1, heads[i]}, {masts[i] + 7, heads[i] + 1.5}, {masts[i] + 1, heads[i] + 3}},
                     kMagenta);
     }
     // Bowsprit and the jib between it and the foremast.
-    d.drawLine(205, 55, 201, 51, kCyan);
+    stroke(d, 205, 55, 201, 51, kCyan);
     fillPolygon(d, {{214, 30}, {213.5, 50}, {203, 52}}, kWhite);
     // Fore: course, topsail, topgallant. Side by side the sails of two masts meet or stand well
     // apart, never a pixel or two apart, which would read as cracks.
@@ -80,12 +80,12 @@ void drawEnemyShip(Display& d) {
     append(hull, curve({248.5, 60}, {248, kWater}, {240, kWater}, 4));
     append(hull, curve({212, kWater}, {206, kWater - 1}, {203, 57}, 6));
     fillPolygon(d, hull, kMagenta);
-    d.drawLine(205, 59, 247, 59, kWhite);
-    d.drawLine(206, 60, 247, 60, kWhite);
+    stroke(d, 205, 59, 247, 59, kWhite);
+    stroke(d, 206, 60, 247, 60, kWhite);
     for (int x = 210; x <= 242; x += 4) d.setPixel(x, 60, kBlue);
-    d.drawLine(243, 55, 248, 55, kWhite);  // the stern lantern rail
+    stroke(d, 243, 55, 248, 55, kWhite);  // the stern lantern rail
     d.setPixel(248, 54, kWhite);
-    d.drawLine(203, 57, 212, 58, kWhite);  // the sheer at the bow
+    stroke(d, 203, 57, 212, 58, kWhite);  // the sheer at the bow
 }
 
 // The player's own ship in the foreground, her bow to the right towards the enemy, her courses
@@ -114,8 +114,8 @@ void drawOwnShip(Display& d) {
         const int y = static_cast<int>(std::lround(ownRail(x)));
         d.setPixel(x, y, kWhite);
         if (x <= 146) d.setPixel(x, y + 1, kCyan);
-        if (x <= 146) d.drawLine(x, y + 10, x, y + 16, kWhite);
-        if (x <= 140) d.drawLine(x, y + 23, x, y + 29, kWhite);
+        if (x <= 146) stroke(d, x, y + 10, x, y + 16, kWhite);
+        if (x <= 140) stroke(d, x, y + 23, x, y + 29, kWhite);
         if (x <= 136) d.setPixel(x, y + 32, kCyan);
     }
     // The gun ports, each with a gun's muzzle in it.
@@ -129,29 +129,29 @@ void drawOwnShip(Display& d) {
         }
     }
     // The stem and the beakhead, with a small white figurehead under the bowsprit.
-    d.drawLine(151, 66, 151, 78, kWhite);
+    stroke(d, 151, 66, 151, 78, kWhite);
     drawArt(d, 150, 64, {"..33.", ".3333", "..33.", ".333.", "3333.", ".33..", "..3.."});
-    d.drawLine(147, 66, 172, 56, kWhite);
-    d.drawLine(147, 67, 171, 57, kCyan);
+    stroke(d, 147, 66, 172, 56, kWhite);
+    stroke(d, 147, 67, 171, 57, kCyan);
     // Masts with their furled courses on the yards, and the shrouds from the rail.
     for (int mx : {36, 112}) {
         const int deck = static_cast<int>(std::lround(ownRail(mx)));
         d.fillBox(mx - 1, 63, mx + 1, deck - 1, kWhite);
-        d.drawLine(mx + 1, 63, mx + 1, deck - 1, kCyan);
-        d.drawLine(mx - 24, 66, mx + 24, 66, kCyan);
+        stroke(d, mx + 1, 63, mx + 1, deck - 1, kCyan);
+        stroke(d, mx - 24, 66, mx + 24, 66, kCyan);
         fillPolygon(d, {{mx - 22.0, 67}, {mx + 22.0, 67}, {mx + 19.0, 69}, {mx - 19.0, 69}}, kWhite);
         checker(d, mx - 22, 69, mx + 22, 69, kWhite, kCyan);
         for (int s : {-18, -12, 12, 18}) {
             const int foot = static_cast<int>(std::lround(ownRail(mx + s))) - 1;
-            d.drawLine(mx + s / 6, 63, mx + s, foot, kCyan);
+            stroke(d, mx + s / 6, 63, mx + s, foot, kCyan);
         }
     }
-    d.drawLine(114, 63, 165, 59, kCyan);  // the forestay to the bowsprit
+    stroke(d, 114, 63, 165, 59, kCyan);  // the forestay to the bowsprit
 }
 
 void drawSea(Display& d) {
     // The horizon, with the low coast of Scania far off to the right.
-    d.drawLine(153, kHorizon, 319, kHorizon, kCyan);
+    stroke(d, 153, kHorizon, 319, kHorizon, kCyan);
     fillPolygon(d,
                 {{266, kHorizon},
                  {276, kHorizon - 3},
@@ -173,8 +173,8 @@ void drawSea(Display& d) {
             const bool splashes = r.y >= 56 && r.y <= 96 &&
                                   ((x + r.length >= 153 && x <= 212) || (x + r.length >= 222 && x <= 304));
             if (nearEnemy || splashes || r.y >= 117) continue;
-            d.drawLine(x, r.y, x + r.length, r.y, kCyan);
-            d.drawLine(x + 1, r.y - 1, x + r.length - 1, r.y - 1, kCyan);
+            stroke(d, x, r.y, x + r.length, r.y, kCyan);
+            stroke(d, x + 1, r.y - 1, x + r.length - 1, r.y - 1, kCyan);
         }
     // Foam along our waterline and at the enemy's.
     // Our wash is a broken line of streaks; hers, small with distance, two short ones.
@@ -183,22 +183,22 @@ void drawSea(Display& d) {
         wash = wash * 1103515245u + 12345u;
         const int length = 4 + static_cast<int>((wash >> 16) % 9),
                   gap = 1 + static_cast<int>((wash >> 24) % 3);
-        d.drawLine(x, 117, std::min(124, x + length - 1), 117, kWhite);
+        stroke(d, x, 117, std::min(124, x + length - 1), 117, kWhite);
         x += length + gap;
     }
-    d.drawLine(192, 67, 197, 67, kWhite);
-    d.drawLine(253, 67, 259, 67, kWhite);
-    d.drawLine(186, 68, 197, 68, kCyan);
-    d.drawLine(253, 68, 266, 68, kCyan);
+    stroke(d, 192, 67, 197, 67, kWhite);
+    stroke(d, 253, 67, 259, 67, kWhite);
+    stroke(d, 186, 68, 197, 68, kCyan);
+    stroke(d, 253, 68, 266, 68, kCyan);
 }
 
 void drawSky(Display& d) {
     // Long, flat clouds above the horizon.
     fillPolygon(d, {{172, 9}, {184, 5}, {204, 4}, {222, 6}, {230, 9}}, kWhite);
-    d.drawLine(166, 10, 236, 10, kCyan);
+    stroke(d, 166, 10, 236, 10, kCyan);
     fillPolygon(d, {{244, 7}, {252, 4}, {266, 3}, {280, 5}, {286, 7}}, kWhite);
-    d.drawLine(240, 8, 292, 8, kCyan);
-    d.drawLine(296, 5, 316, 5, kCyan);
+    stroke(d, 240, 8, 292, 8, kCyan);
+    stroke(d, 296, 5, 316, 5, kCyan);
 }
 
 // The plot box: a dark glass in a double frame, with a faint grid that parts the nine places
@@ -206,10 +206,10 @@ void drawSky(Display& d) {
 void drawPlotBox(Display& d) {
     d.fillBox(8, 8, 152, 62, kCyan);
     d.fillBox(9, 9, 151, 61, kBlue);
-    d.drawLine(10, 10, 150, 10, kWhite);
-    d.drawLine(10, 60, 150, 60, kWhite);
-    d.drawLine(10, 10, 10, 60, kWhite);
-    d.drawLine(150, 10, 150, 60, kWhite);
+    stroke(d, 10, 10, 150, 10, kWhite);
+    stroke(d, 10, 60, 150, 60, kWhite);
+    stroke(d, 10, 10, 10, 60, kWhite);
+    stroke(d, 150, 10, 150, 60, kWhite);
     for (int x = 12; x <= 148; x += 3) {
         d.setPixel(x, 31, kCyan);
         d.setPixel(x, 46, kCyan);
@@ -220,8 +220,8 @@ void drawPlotBox(Display& d) {
     }
     // The enemy's place, in the middle: a small hull, the target, just under where a hit's marker
     // lands (the marker's own places stay clear).
-    d.drawLine(82, 44, 93, 44, kMagenta);
-    d.drawLine(84, 45, 91, 45, kMagenta);
+    stroke(d, 82, 44, 93, 44, kMagenta);
+    stroke(d, 84, 45, 91, 45, kMagenta);
 }
 
 // A caption in the display's own letters, ink only, with its top-left corner at the pixel (x, y),
@@ -251,17 +251,17 @@ constexpr int cellY(int row) {
 // the strength (x 16..47, y 160..167): at the top it runs above the caption, on the right at x 49.
 void drawWindGauge(Display& d) {
     constexpr int kLeft = 1, kRight = 49, kTop = 149, kBottom = 194;
-    d.drawLine(kLeft + 1, kTop, kRight - 1, kTop, kCyan);
-    d.drawLine(kLeft + 1, kBottom, kRight - 1, kBottom, kCyan);
-    d.drawLine(kLeft, kTop + 1, kLeft, kBottom - 1, kCyan);
-    d.drawLine(kRight, kTop + 1, kRight, kBottom - 1, kCyan);
+    stroke(d, kLeft + 1, kTop, kRight - 1, kTop, kCyan);
+    stroke(d, kLeft + 1, kBottom, kRight - 1, kBottom, kCyan);
+    stroke(d, kLeft, kTop + 1, kLeft, kBottom - 1, kCyan);
+    stroke(d, kRight, kTop + 1, kRight, kBottom - 1, kCyan);
     // The caption stands a pixel above its row, so that two clear rows part it from the strength.
     caption(d, cellX(1) + 4, cellY(20) - 1, "Wind", kCyan);
     // Ticks at the middle of the sides and the foot, pointing at the calm; the strength stands at
     // the head.
-    d.drawLine(kLeft, 180, kLeft + 2, 180, kWhite);
-    d.drawLine(kRight - 2, 180, kRight, 180, kWhite);
-    d.drawLine(25, kBottom - 1, 25, kBottom, kWhite);
+    stroke(d, kLeft, 180, kLeft + 2, 180, kWhite);
+    stroke(d, kRight - 2, 180, kRight, 180, kWhite);
+    stroke(d, 25, kBottom - 1, 25, kBottom, kWhite);
     d.setPixel(25, 180, kCyan);
 }
 
@@ -271,8 +271,8 @@ void drawWindGauge(Display& d) {
 // rows 21 and 23, and the column heads stand raised in row 19 with their rule under them, two
 // clear rows above the first values on row 20.
 void drawPanel(Display& d) {
-    d.drawLine(0, 130, 319, 130, kCyan);
-    d.drawLine(0, 132, 319, 132, kMagenta);
+    stroke(d, 0, 130, 319, 130, kCyan);
+    stroke(d, 0, 132, 319, 132, kMagenta);
     caption(d, cellX(1), cellY(18), "Range", kCyan);
     drawWindGauge(d);
     caption(d, cellX(17), cellY(19) - 4, "You", kWhite);
@@ -281,9 +281,9 @@ void drawPanel(Display& d) {
     caption(d, cellX(8), cellY(22), "Men", kCyan);
     caption(d, cellX(8), cellY(24), "Repair", kCyan);
     constexpr int kLeft = 53, kRight = 262;
-    for (int y : {cellY(19) + 5, cellY(21) + 3, cellY(23) + 3}) d.drawLine(kLeft, y, kRight, y, kMagenta);
+    for (int y : {cellY(19) + 5, cellY(21) + 3, cellY(23) + 3}) stroke(d, kLeft, y, kRight, y, kMagenta);
     // Between the two ships' columns, midway from your values to the enemy's.
-    d.drawLine(184, cellY(19) + 5, 184, 194, kMagenta);
+    stroke(d, 184, cellY(19) + 5, 184, 194, kMagenta);
 }
 
 }  // namespace

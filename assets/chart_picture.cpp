@@ -321,22 +321,22 @@ constexpr PortLabel kPortLabels[] = {
 void drawPanelFrame(Display& d) {
     // The chart's right edge: a border with a scale, one tick to a cell, beside the encounter window.
     d.fillBox(kChartWidth, 0, 319, kChartHeight - 1, kSea);
-    d.drawLine(kChartWidth + 2, 0, kChartWidth + 2, kChartHeight + 2, kShore);
-    d.drawLine(kChartWidth + 7, 0, kChartWidth + 7, kChartHeight + 2, kShore);
+    stroke(d, kChartWidth + 2, 0, kChartWidth + 2, kChartHeight + 2, kShore);
+    stroke(d, kChartWidth + 7, 0, kChartWidth + 7, kChartHeight + 2, kShore);
     for (int y = 0; y < kChartHeight; y += kCell)
         d.fillBox(kChartWidth + 3, y + (y / kCell % 2) * 5, kChartWidth + 6, y + (y / kCell % 2) * 5 + 4,
                   kShore);
     // The panel: a double box with the same three columns as the battle status panel.
     d.fillBox(0, kChartHeight, 319, 199, kSea);
-    d.drawLine(0, 162, 319, 162, kShore);
-    d.drawLine(0, 164, 319, 164, kLand);
-    d.drawLine(1, 196, 318, 196, kLand);
-    d.drawLine(0, 198, 319, 198, kShore);
-    d.drawLine(1, 164, 1, 196, kLand);
-    d.drawLine(318, 164, 318, 196, kLand);
-    d.drawLine(100, 165, 100, 195, kShore);
-    d.drawLine(210, 165, 210, 195, kShore);
-    d.drawLine(2, 179, 317, 179, kShore);
+    stroke(d, 0, 162, 319, 162, kShore);
+    stroke(d, 0, 164, 319, 164, kLand);
+    stroke(d, 1, 196, 318, 196, kLand);
+    stroke(d, 0, 198, 319, 198, kShore);
+    stroke(d, 1, 164, 1, 196, kLand);
+    stroke(d, 318, 164, 318, 196, kLand);
+    stroke(d, 100, 165, 100, 195, kShore);
+    stroke(d, 210, 165, 210, 195, kShore);
+    stroke(d, 2, 179, 317, 179, kShore);
 }
 
 }  // namespace

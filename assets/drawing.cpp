@@ -2,9 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace bm::assets {
+
+void stroke(Display& d, int x1, int y1, int x2, int y2, int colour) {
+    const int dx = std::abs(x2 - x1);
+    const int dy = -std::abs(y2 - y1);
+    const int stepX = x1 < x2 ? 1 : -1;
+    const int stepY = y1 < y2 ? 1 : -1;
+    int error = dx + dy;
+    for (int x = x1, y = y1;;) {
+        d.setPixel(x, y, colour);
+        if (x == x2 && y == y2) return;
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += stepX;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += stepY;
+        }
+    }
+}
 
 void fillPolygon(Display& d, const std::vector<Point>& points, int colour) {
     if (points.size() < 3) return;
@@ -26,7 +48,7 @@ void fillPolygon(Display& d, const std::vector<Point>& points, int colour) {
         for (size_t i = 0; i + 1 < xs.size(); i += 2) {
             const int x1 = static_cast<int>(std::ceil(xs[i] - 0.5));
             const int x2 = static_cast<int>(std::floor(xs[i + 1] - 0.5));
-            if (x1 <= x2) d.drawLine(x1, y, x2, y, colour);
+            if (x1 <= x2) stroke(d, x1, y, x2, y, colour);
         }
     }
 }
@@ -35,8 +57,8 @@ void outlinePolygon(Display& d, const std::vector<Point>& points, int colour) {
     for (size_t i = 0; i < points.size(); ++i) {
         const Point& a = points[i];
         const Point& b = points[(i + 1) % points.size()];
-        d.drawLine(static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)),
-                   static_cast<int>(std::lround(b.x)), static_cast<int>(std::lround(b.y)), colour);
+        stroke(d, static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)),
+               static_cast<int>(std::lround(b.x)), static_cast<int>(std::lround(b.y)), colour);
     }
 }
 

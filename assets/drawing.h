@@ -11,9 +11,14 @@ struct Point {
     double x, y;
 };
 
-// Fills the polygon (even-odd rule, pixel centres) with the colour, row by row with drawLine.
+// The pen of the pictures: a line from (x1, y1) to (x2, y2), both ends included, each step on the
+// pixel nearest the true line; a point exactly between two pixels goes towards the end (x2, y2).
+// The pictures were drawn with this pen, so their strokes keep their pixels in the order written
+// whatever the display's own line does.
+void stroke(Display& d, int x1, int y1, int x2, int y2, int colour);
+// Fills the polygon (even-odd rule, pixel centres) with the colour, row by row.
 void fillPolygon(Display& d, const std::vector<Point>& points, int colour);
-// Draws the polygon's outline with drawLine.
+// Draws the polygon's outline with the pen.
 void outlinePolygon(Display& d, const std::vector<Point>& points, int colour);
 // A quadratic curve from a to c bent towards b, as n + 1 points.
 std::vector<Point> curve(Point a, Point b, Point c, int n);

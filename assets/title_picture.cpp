@@ -36,7 +36,7 @@ void drawTitle(Display& d, const Lettering& l) {
 }
 
 void drawSkyAndSea(Display& d) {
-    d.drawLine(0, kHorizon, 319, kHorizon, kCyan);
+    stroke(d, 0, kHorizon, 319, kHorizon, kCyan);
     // Swell on the open sea, growing towards the viewer; the distant water where the little ships
     // lie is left calm.
     struct Row {
@@ -53,11 +53,11 @@ void drawSkyAndSea(Display& d) {
             if (r.y >= 100 && r.y <= 140 && x + r.length >= 108 && x <= 160) continue;
             const int x2 = std::min(319, x + r.length);
             if (x2 < 0) continue;
-            d.drawLine(std::max(0, x), r.y, x2, r.y, kCyan);
+            stroke(d, std::max(0, x), r.y, x2, r.y, kCyan);
             if (r.length >= 8) {
-                d.drawLine(std::max(0, x + 2), r.y - 1, std::min(319, x + r.length - 2), r.y - 1, kCyan);
-                d.drawLine(std::max(0, x + r.length / 3), r.y - 2, std::min(319, x + r.length - r.length / 3),
-                           r.y - 2, kWhite);
+                stroke(d, std::max(0, x + 2), r.y - 1, std::min(319, x + r.length - 2), r.y - 1, kCyan);
+                stroke(d, std::max(0, x + r.length / 3), r.y - 2, std::min(319, x + r.length - r.length / 3),
+                       r.y - 2, kWhite);
             }
         }
 }
@@ -84,7 +84,7 @@ void squareSail(Display& d, double x, double top, double bottom, double halfTop,
 
 void drawMast(Display& d, int x, int top, int bottom) {
     d.fillBox(x - 1, top, x + 1, bottom, kWhite);
-    d.drawLine(x + 1, top, x + 1, bottom, kCyan);
+    stroke(d, x + 1, top, x + 1, bottom, kCyan);
 }
 
 // The rail of the ship, from the beakhead at the left to the high stern beyond the right edge.
@@ -110,8 +110,8 @@ void drawHull(Display& d) {
         d.setPixel(x, y, kWhite);
         d.setPixel(x, y + 1, kCyan);
         const int t1 = x < 160 ? 1 : 0;
-        d.drawLine(x, y + 8 + t1, x, y + 13, kWhite);
-        if (x > 158) d.drawLine(x, y + 20, x, y + 25, kWhite);
+        stroke(d, x, y + 8 + t1, x, y + 13, kWhite);
+        if (x > 158) stroke(d, x, y + 20, x, y + 25, kWhite);
         if (x > 166) d.setPixel(x, y + 28, kCyan);
     }
     for (int x = 170; x <= 312; x += 12) {
@@ -134,29 +134,28 @@ void drawHull(Display& d) {
     };
     for (int x = 150; x <= 319;) {
         const int length = 4 + draw(x < 230 ? 12 : 8), gap = 1 + draw(x < 230 ? 3 : 4);
-        d.drawLine(x, px(kWater) + 1, std::min(319, x + length - 1), px(kWater) + 1, kWhite);
+        stroke(d, x, px(kWater) + 1, std::min(319, x + length - 1), px(kWater) + 1, kWhite);
         if (gap > 2)
-            d.drawLine(x + length, px(kWater) + 2, std::min(319, x + length + gap - 2), px(kWater) + 2,
-                       kCyan);
+            stroke(d, x + length, px(kWater) + 2, std::min(319, x + length + gap - 2), px(kWater) + 2, kCyan);
         x += length + gap;
     }
     fillPolygon(d, {{150, kWater + 1}, {176, kWater - 3}, {196, kWater + 1}, {180, kWater + 3}}, kWhite);
-    d.drawLine(140, px(kWater) + 3, 200, px(kWater) + 3, kCyan);
+    stroke(d, 140, px(kWater) + 3, 200, px(kWater) + 3, kCyan);
 }
 
 void drawRig(Display& d) {
     // Bowsprit and jib-boom, reaching forward over the angel.
-    d.drawLine(152, 121, 88, 86, kWhite);
-    d.drawLine(152, 122, 89, 87, kWhite);
-    d.drawLine(153, 123, 90, 88, kCyan);
+    stroke(d, 152, 121, 88, 86, kWhite);
+    stroke(d, 152, 122, 89, 87, kWhite);
+    stroke(d, 153, 123, 90, 88, kCyan);
     // Masts.
     drawMast(d, 196, 40, px(rail(196)));
     drawMast(d, 252, 36, px(rail(252)));
     drawMast(d, 304, 58, px(rail(304)));
     // Stays from the mastheads forward, and the jibs set on them.
-    d.drawLine(196, 42, 90, 88, kCyan);
-    d.drawLine(196, 62, 118, 101, kCyan);
-    d.drawLine(252, 38, 196, 60, kCyan);
+    stroke(d, 196, 42, 90, 88, kCyan);
+    stroke(d, 196, 62, 118, 101, kCyan);
+    stroke(d, 252, 38, 196, 60, kCyan);
     fillPolygon(d, {{192, 46}, {98, 90}, {186, 88}}, kWhite);
     fillPolygon(d, {{192, 66}, {124, 102}, {186, 104}}, kWhite);
     checker(d, 150, 66, 192, 104, kWhite, kCyan);
@@ -181,7 +180,7 @@ void drawRig(Display& d) {
     // Shrouds from the same height on both masts down to the channels on the rail.
     constexpr int kShroudTop = 90;
     for (int mx : {196, 252})
-        for (int s = 8; s <= 24; s += 8) d.drawLine(mx + 2, kShroudTop, mx + s, px(rail(mx + s)) - 1, kCyan);
+        for (int s = 8; s <= 24; s += 8) stroke(d, mx + 2, kShroudTop, mx + s, px(rail(mx + s)) - 1, kCyan);
 }
 
 // The figurehead: an angel leaning out over the sea below the bowsprit, her wings swept back

@@ -384,6 +384,12 @@ void Display::getImage(int x1, int y1, int x2, int y2, ImageArray& image) const 
 
 void Display::drawLine(int x1, int y1, int x2, int y2, int colour) {
     requireColour(colour);
+    // The same pixels whichever end is named first: the line is always stepped from its left end
+    // (a vertical one from its top), so a point exactly between two pixels goes the same way.
+    if (x1 > x2 || (x1 == x2 && y1 > y2)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
     const int dx = std::abs(x2 - x1);
     const int dy = -std::abs(y2 - y1);
     const int stepX = x1 < x2 ? 1 : -1;

@@ -2,6 +2,7 @@
 // a flood fill that stops at its border.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -75,6 +76,25 @@ TEST(DisplayDrawing, LinesAreInclusiveAndClipped) {
         if (c.pixels > 0) {
             for (const auto& [x, y] : c.mustHave) EXPECT_EQ(d.pixelAt(x, y), 3) << x << "," << y;
         }
+    }
+}
+
+// Every line from a centre point to the cells around it, both ways round: the same pixels, and a
+// point exactly between two pixels goes the way of the line stepped from its left end.
+TEST(DisplayDrawing, LinesDrawTheSamePixelsInBothDirections) {
+    for (int dy = -9; dy <= 9; ++dy)
+        for (int dx = -9; dx <= 9; ++dx) {
+            SCOPED_TRACE(testing::Message() << "to " << 100 + dx << "," << 100 + dy);
+            Display forward, backward;
+            forward.drawLine(100, 100, 100 + dx, 100 + dy);
+            backward.drawLine(100 + dx, 100 + dy, 100, 100);
+            EXPECT_EQ(forward.memory(), backward.memory());
+        }
+    for (const auto& [x1, y1, x2, y2] : {std::array{0, 0, 2, 1}, std::array{2, 1, 0, 0}}) {
+        Display d;
+        d.drawLine(x1, y1, x2, y2);
+        EXPECT_EQ(d.pixelAt(1, 1), 3);
+        EXPECT_EQ(d.pixelAt(1, 0), 0);
     }
 }
 
