@@ -48,7 +48,7 @@ struct GameState {
     int16_t shipX = 0;
     int16_t shipY = 0;
     int16_t cellCode = 0;
-    int16_t speedFactor = 1;
+    int16_t speedFactor = 0;  // set by the machine check before the first move
     uint8_t savedKeyboardFlags = 0;
     int16_t recordScore = 0;
     std::string recordHolder;

@@ -82,6 +82,7 @@ void prepareWithoutStartup(Game& game) {
     setPalette(game, 1);
     loadScreens(game);
     redrawPanel(game);
+    detectSpeedFactor(game);
     s.shipX = 100;
     s.shipY = 100;
 }

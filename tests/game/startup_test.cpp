@@ -228,6 +228,11 @@ TEST(FirstChart, TheMachineCheck) {
                                               {uint8_t{0xFF}, 1, "FF"},
                                               {uint8_t{0xFE}, 1, "FE"},
                                               {uint8_t{0x0B}, 1, "B"}}) {
+        // Until the check, just before the first move, the factor is 0 like every field given no
+        // value at the start.
+        ScriptedGame before("{Enter}0{Enter}Tom{Enter}", "00:00:00", model);
+        before.run();
+        EXPECT_EQ(before.game.s.speedFactor, 0) << text;
         ScriptedGame g(toFirstChart("Tom"), "00:00:00", model);
         g.run();
         EXPECT_EQ(g.game.s.speedFactor, factor) << text;
