@@ -1,17 +1,30 @@
 #include "game/game.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace bm {
 
+namespace {
+
+std::uintptr_t stackAddress() {
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
+
+}  // namespace
+
+size_t Game::stackDepth() const {
+    const std::uintptr_t here = stackAddress();
+    return static_cast<size_t>(stackBase > here ? stackBase - here : here - stackBase);
+}
+
 void Game::noteStackDepth() {
-    char here = 0;
-    if (stackBase == nullptr) return;
-    const auto depth = static_cast<size_t>(stackBase > &here ? stackBase - &here : &here - stackBase);
-    if (depth > deepestStack) deepestStack = depth;
+    if (stackBase == 0) return;
+    deepestStack = std::max(deepestStack, stackDepth());
 }
 
 void runGame(Game& game, Phase first) {
-    char base = 0;
-    game.stackBase = &base;
+    game.stackBase = stackAddress();
     Phase phase = first;
     while (phase != Phase::Exit) {
         try {
@@ -20,7 +33,7 @@ void runGame(Game& game, Phase first) {
             phase = handover.next;
         }
     }
-    game.stackBase = nullptr;
+    game.stackBase = 0;
 }
 
 }  // namespace bm

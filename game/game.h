@@ -59,10 +59,14 @@ struct Game {
     int16_t sightType = 0;  // the ship type that SightShip announces
     OverloadKind overloadKind = OverloadKind::Money;
 
-    // For the test that the call depth stays bounded: the stack address at runGame and the
-    // deepest one seen by the waiting routines.
-    const char* stackBase = nullptr;
+    // For the test that the call depth stays bounded: the stack's address at runGame (0 outside
+    // it) and the deepest depth below it seen by the waiting routines, in bytes.
+    std::uintptr_t stackBase = 0;
     size_t deepestStack = 0;
+    // Bytes of stack between runGame's frame and the caller's, measured as the distance between
+    // two addresses taken as numbers: locals of different frames are different objects, whose
+    // pointers may not be subtracted.
+    [[nodiscard]] size_t stackDepth() const;
     void noteStackDepth();
 };
 

@@ -86,10 +86,7 @@ class Captain : public HeadlessHost {
         for (int r = 1; r <= Display::kRows; ++r) text += row(r) + "\n";
         return text;
     }
-    void sampleDepth(Wait where) {
-        char here = 0;
-        depths[where].insert(static_cast<size_t>(game->stackBase - &here));
-    }
+    void sampleDepth(Wait where) { depths[where].insert(game->stackDepth()); }
 
     std::string answer() {
         if (harbourSceneNext_) harbourKeys_ = steerThroughTheHarbour();
