@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "game/state_fields.h"
 #include "host/headless_host.h"
 
 namespace {
@@ -139,13 +140,6 @@ std::string jsonString(const std::string& text) {
     return out + "\"";
 }
 
-// Single precision printed so that it reads back as the same float.
-std::string jsonFloat(float value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
-    return buffer;
-}
-
 class JsonObject {
   public:
     void add(const char* key, const std::string& rawValue) {
@@ -154,7 +148,6 @@ class JsonObject {
         text_ += "\n  \"" + std::string(key) + "\": " + rawValue;
     }
     void add(const char* key, int64_t value) { add(key, std::to_string(value)); }
-    void add(const char* key, float value) { add(key, jsonFloat(value)); }
     void add(const char* key, bool value) { add(key, std::string(value ? "true" : "false")); }
     void addString(const char* key, const std::string& value) { add(key, jsonString(value)); }
     std::string finish() const { return (first_ ? "{" : text_ + "\n") + "}\n"; }
@@ -164,54 +157,19 @@ class JsonObject {
     bool first_ = true;
 };
 
+// Every field of the state's table, in its order, then whether the game ended and the random
+// generator's state.
 std::string stateJson(const Game& game, bool ended) {
-    const GameState& s = game.s;
     JsonObject j;
-    j.add("men", int64_t{s.men});
-    j.add("repairPoints", int64_t{s.repairPoints});
-    j.add("taels", int64_t{s.taels});
-    j.add("cannon", int64_t{s.cannon});
-    j.add("grain", s.grain);
-    j.add("points", s.points);
-    j.add("moveCount", int64_t{s.moveCount});
-    j.add("jewels", int64_t{s.jewels});
-    j.add("prizeCrew", int64_t{s.prizeCrew});
-    j.add("prizeMoney", int64_t{s.prizeMoney});
-    j.add("rankLevel", int64_t{s.rankLevel});
-    j.add("goalPoints", int64_t{s.goalPoints});
-    j.add("moveLimit", int64_t{s.moveLimit});
-    j.add("fleeCount", int64_t{s.fleeCount});
-    j.add("encounterCount", int64_t{s.encounterCount});
-    j.add("targetImageSaved", int64_t{s.targetImageSaved});
-    j.add("soundOn", int64_t{s.soundOn});
-    j.add("palette", int64_t{s.palette});
-    j.addString("keyInput", s.keyInput);
-    j.addString("playerName", s.playerName);
-    j.add("shipX", int64_t{s.shipX});
-    j.add("shipY", int64_t{s.shipY});
-    j.add("cellCode", int64_t{s.cellCode});
-    j.add("speedFactor", int64_t{s.speedFactor});
-    j.add("savedKeyboardFlags", int64_t{s.savedKeyboardFlags});
-    j.add("recordScore", int64_t{s.recordScore});
-    j.addString("recordHolder", s.recordHolder);
-    j.add("enemyType", int64_t{s.enemyType});
-    j.addString("enemyName", s.enemyName);
-    j.add("enemyCannon", int64_t{s.enemyCannon});
-    j.add("enemyMen", int64_t{s.enemyMen});
-    j.add("enemyRepair", int64_t{s.enemyRepair});
-    j.add("enemyTaels", int64_t{s.enemyTaels});
-    j.add("enemyGrain", int64_t{s.enemyGrain});
-    j.add("enemyDistance", int64_t{s.enemyDistance});
-    j.add("aimX", int64_t{s.aimX});
-    j.add("aimY", int64_t{s.aimY});
-    j.add("cursorX", int64_t{s.cursorX});
-    j.add("cursorY", int64_t{s.cursorY});
-    j.add("windX", int64_t{s.windX});
-    j.add("windY", int64_t{s.windY});
-    j.add("windStrength", int64_t{s.windStrength});
-    std::string prices = "[";
-    for (size_t i = 0; i < s.portPrice.size(); ++i) prices += (i ? "," : "") + std::to_string(s.portPrice[i]);
-    j.add("portPrice", prices + "]");
+    for (const StateField& field : stateFields) {
+        const FieldValue value = fieldValue(game.s, field);
+        const std::string key(field.name);
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            j.addString(key.c_str(), *text);
+        } else {
+            j.add(key.c_str(), fieldText(value));  // numbers and tables read the same in JSON
+        }
+    }
     j.add("ended", ended);
     j.add("rngState", int64_t{game.m.random().state()});
     return j.finish();

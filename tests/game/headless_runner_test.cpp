@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
+#include "game/state_fields.h"
 #include "scripted_game.h"
 
 namespace bm::test {
@@ -73,9 +76,29 @@ TEST(Runner, StopsWhenTheScriptIsUsedUp) {
         const RunResult r = runRunner(keys + " --state", dir);
         EXPECT_EQ(r.status, 0) << keys;
         EXPECT_NE(r.out.find("\"ended\": false"), std::string::npos) << keys;
-        EXPECT_NE(r.out.find("\"rngState\": 5"), std::string::npos) << keys;    // seconds 00
-        EXPECT_NE(r.out.find("\"rankLevel\": 0,"), std::string::npos) << keys;  // still in the sound menu
+        EXPECT_NE(r.out.find("\"rngState\": 5"), std::string::npos) << keys;      // seconds 00
+        EXPECT_NE(r.out.find("\"rankLevel\": 0,"), std::string::npos) << keys;    // still in the sound menu
+        EXPECT_NE(r.out.find("\"speedFactor\": 0,"), std::string::npos) << keys;  // no machine check yet
     }
+    std::filesystem::remove_all(dir);
+}
+
+// --state prints every field of the state's table, in its order, then the end and the generator.
+TEST(Runner, TheStateHoldsEveryFieldOfTheTable) {
+    const auto dir = makeGameDirectory();
+    const RunResult r = runRunner("--keys '" + toFirstChart("Tom") + "' --state", dir);
+    std::vector<std::string> keys;
+    for (size_t at = 0; (at = r.out.find("\n  \"", at)) != std::string::npos;) {
+        at += 4;
+        keys.push_back(r.out.substr(at, r.out.find('"', at) - at));
+    }
+    std::vector<std::string> expected;
+    for (const StateField& field : stateFields) expected.emplace_back(field.name);
+    expected.insert(expected.end(), {"ended", "rngState"});
+    EXPECT_EQ(keys, expected);
+    for (const char* field : {"\"splashShown\": 0,", "\"markerX\": 0,", "\"boardingSceneDrawn\": 0,",
+                              "\"speedFactor\": 1,", "\"portPrice\": [0,0,0,0,0,0],"})
+        EXPECT_NE(r.out.find(field), std::string::npos) << field;
     std::filesystem::remove_all(dir);
 }
 

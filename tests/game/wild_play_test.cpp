@@ -2,12 +2,14 @@
 // game-shaped stream of keys (steering and aiming digits, the answers of every question, port menu
 // choices with quantities large, negative, fractional and not numbers at all, the help library,
 // the sound key, Esc, Enter, Backspace and junk). However the keys fall, the game must never stop
-// with an error of the old machine, and the captain's values must stay within their bounds.
+// with an error of the old machine, and the captain's values must stay within the bounds the
+// state's table gives them.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
+#include "game/state_fields.h"
 #include "scripted_game.h"
 
 namespace bm::test {
@@ -110,15 +112,8 @@ constexpr std::array<WildGame, 24> kWildGames = {{
 
 void checkGame(const ScriptedGame& g) {
     EXPECT_EQ(g.error, "");
-    const GameState& s = g.game.s;
-    EXPECT_GE(s.men, 0);
-    EXPECT_GE(s.cannon, 0);
-    EXPECT_GE(s.taels, 0);
-    EXPECT_GE(s.jewels, 0);
-    EXPECT_GE(s.grain, 0.0f);
-    EXPECT_GE(s.prizeCrew, 0);
-    EXPECT_TRUE(s.shipX >= 0 && s.shipX <= 300 && s.shipY >= 0 && s.shipY <= 150)
-        << s.shipX << "," << s.shipY;
+    for (const std::string& outside : fieldsOutOfBounds(g.game.s))
+        ADD_FAILURE() << "out of bounds: " << outside;
 }
 
 TEST(WildPlay, NoKeysStopTheGameWithAnErrorOrPushAValueOutOfBounds) {
