@@ -4,6 +4,7 @@
 // as a PNG, the sound events.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "game/game.h"
 #include "game/state_fields.h"
 #include "host/headless_host.h"
+#include "platform/adapter_colours.h"
 
 namespace {
 
@@ -177,19 +179,6 @@ std::string stateJson(const Game& game, bool ended) {
 
 // ---- --png ---------------------------------------------------------------------------------
 
-struct Rgb {
-    uint8_t r, g, b;
-};
-
-// The colour graphics adapter's sixteen colours (for colour 0) and its two palettes.
-constexpr Rgb kAdapterColours[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
-constexpr Rgb kPalettes[2][3] = {{{0x00, 0xAA, 0x00}, {0xAA, 0x00, 0x00}, {0xAA, 0x55, 0x00}},
-                                 {{0x00, 0xAA, 0xAA}, {0xAA, 0x00, 0xAA}, {0xFF, 0xFF, 0xFF}}};
-
 bool writePng(const std::string& name, const Display& display) {
     FILE* file = std::fopen(name.c_str(), "wb");
     if (file == nullptr) return false;
@@ -204,16 +193,14 @@ bool writePng(const std::string& name, const Display& display) {
     png_set_IHDR(png, info, Display::kWidth, Display::kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    const Rgb background = kAdapterColours[display.background() & 15];
-    const auto& palette = kPalettes[display.palette() & 1];
+    const auto colours = screenColours(display.background(), display.palette());
     std::vector<png_byte> row(Display::kWidth * 3);
     for (int y = 0; y < Display::kHeight; ++y) {
         for (int x = 0; x < Display::kWidth; ++x) {
-            const int colour = display.pixelAt(x, y);
-            const Rgb c = colour <= 0 ? background : palette[colour - 1];
-            row[static_cast<size_t>(x) * 3] = c.r;
-            row[static_cast<size_t>(x) * 3 + 1] = c.g;
-            row[static_cast<size_t>(x) * 3 + 2] = c.b;
+            const uint32_t c = colours[static_cast<size_t>(std::max(display.pixelAt(x, y), 0))];
+            row[static_cast<size_t>(x) * 3] = static_cast<png_byte>(c >> 16);
+            row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(c >> 8);
+            row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(c);
         }
         png_write_row(png, row.data());
     }

@@ -6,6 +6,7 @@
 // the boarding scene and a help page. The PNGs are 640 x 480, so the pixels have their old shape.
 #include <png.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/adapter_colours.h"
 #include "platform/display.h"
 
 namespace {
@@ -23,13 +25,6 @@ using bm::ImageArray;
 using bm::PutMode;
 namespace fs = std::filesystem;
 
-struct Rgb {
-    unsigned char r, g, b;
-};
-constexpr Rgb kBlue = {0x00, 0x00, 0xAA};
-constexpr Rgb kPalettes[2][3] = {{{0x00, 0xAA, 0x00}, {0xAA, 0x00, 0x00}, {0xAA, 0x55, 0x00}},
-                                 {{0x00, 0xAA, 0xAA}, {0xAA, 0x00, 0xAA}, {0xAA, 0xAA, 0xAA}}};
-
 std::vector<uint8_t> readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -38,14 +33,15 @@ std::vector<uint8_t> readFile(const fs::path& path) {
 void writePng(const Display& d, int palette, const fs::path& path) {
     constexpr int kW = 640, kH = 480;
     std::vector<unsigned char> rgb(static_cast<size_t>(kW * kH * 3));
+    const auto colours = bm::screenColours(1, palette);  // the game's blue background
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const int c = d.pixelAt(x / 2, y * 200 / kH);
-            const Rgb v = c == 0 ? kBlue : kPalettes[palette][c - 1];
+            const uint32_t v = colours[static_cast<size_t>(c)];
             unsigned char* p = &rgb[static_cast<size_t>((y * kW + x) * 3)];
-            p[0] = v.r;
-            p[1] = v.g;
-            p[2] = v.b;
+            p[0] = static_cast<unsigned char>(v >> 16);
+            p[1] = static_cast<unsigned char>(v >> 8);
+            p[2] = static_cast<unsigned char>(v);
         }
     std::FILE* out = std::fopen(path.string().c_str(), "wb");
     if (!out) return;

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/adapter_colours.h"
+
 namespace {
 
 constexpr const char* kSprite = "figure8";
 constexpr int kGrid = 16;  // the sprite and its margin, in sprite pixels
-// Colour 0 the game's sea blue, 1..3 cyan, magenta, white.
-constexpr uint32_t kColours[4] = {0x0000AA, 0x00AAAA, 0xAA00AA, 0xFFFFFF};
+// Colour 0 the game's sea blue, 1..3 the title palette's cyan, magenta, white.
+constexpr auto kColours = bm::screenColours(1, 1);
 
 std::vector<std::string> readSprite(const std::string& file) {
     std::ifstream in(file);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/adapter_colours.h"
+
 namespace bm {
 
 namespace {
@@ -47,12 +49,6 @@ ViewRect squarePixels(int outputWidth, int outputHeight) {
     return centred(kScreenWidth * factor, kScreenHeight * factor, outputWidth, outputHeight);
 }
 
-constexpr std::array<uint32_t, 16> kAdapterColours = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-constexpr uint32_t kPalettes[2][3] = {{0x00AA00, 0xAA0000, 0xAA5500}, {0x00AAAA, 0xAA00AA, 0xFFFFFF}};
-
 }  // namespace
 
 std::optional<ScaleMode> parseScaleMode(std::string_view name) {
@@ -89,8 +85,7 @@ uint32_t adapterColour(int index) {
 }
 
 std::array<uint32_t, 4> frameColours(int background, int palette) {
-    const auto& chosen = kPalettes[palette & 1];
-    return {adapterColour(background), chosen[0], chosen[1], chosen[2]};
+    return screenColours(background, palette);
 }
 
 void decodeScreen(const uint8_t* memory, uint8_t* colourNumbers) {
