@@ -7,6 +7,9 @@ GENERATOR = $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix
 PACKAGES := build-essential cmake ninja-build ccache clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev \
             libsdl2-dev console-setup-linux libpng-dev libxtst-dev xvfb xdotool x11-apps desktop-file-utils appstream
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# The build has no warnings: these builds keep it so by treating them as errors (make WERROR=OFF
+# to look past one).
+WERROR ?= ON
 
 .PHONY: all deps configure build test play sanitize clean bench bench-window
 
@@ -22,7 +25,8 @@ deps:
 	fi
 
 configure: deps
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G "$(GENERATOR)"
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DBRINEMARK_WERROR=$(WERROR)
+	@grep -q '^BRINEMARK_WERROR:BOOL=$(WERROR)$$' $(BUILD)/CMakeCache.txt || cmake -B $(BUILD) -DBRINEMARK_WERROR=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD)
@@ -32,9 +36,11 @@ test: build
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
-	@[ -f build-asan/CMakeCache.txt ] || cmake -S . -B build-asan -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DBRINEMARK_SANITIZE=ON
+	@[ -f build-asan/CMakeCache.txt ] || cmake -S . -B build-asan -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DBRINEMARK_SANITIZE=ON -DBRINEMARK_WERROR=$(WERROR)
+	@grep -q '^BRINEMARK_WERROR:BOOL=$(WERROR)$$' build-asan/CMakeCache.txt || cmake -B build-asan -DBRINEMARK_WERROR=$(WERROR)
 	cmake --build build-asan
-	ctest --test-dir build-asan --output-on-failure -E '^RealWindow\.'
+	@# Pointers into different objects are never subtracted (the game's call-depth measure once did).
+	ASAN_OPTIONS=detect_invalid_pointer_pairs=2 ctest --test-dir build-asan --output-on-failure -E '^RealWindow\.'
 	@# The real window loads the desktop's graphics and sound drivers, which keep some memory to the
 	@# end and are unloaded before the leak check can name them: those runs check memory errors only.
 	ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -R '^RealWindow\.'
