@@ -112,36 +112,8 @@ TEST(Overload, TheScreenOfEachEnding) {
     }
 }
 
-TEST(TimeUp, TheComtessaMarriesAnother) {
-    Prepared g("6");
-    g.game.s.moveCount = 299;
-    (void)runResumeSailing(g.game);
-    g.run(Phase::SailingTurn);  // stops at the prompt under the announcement
-    EXPECT_EQ(rows(g, 1, 12),
-              (std::vector<std::string>{
-                  "We are sad to announce, that the comtess", "a", "", "Grevious Faulty of Manure Manor", "",
-                  "today is married to", "the ornerous Sir Dallybound of Wicketfen", "ce!", "",
-                  "In despair you take the long swim!", "", "Press any key to continue!"}));
-    g.keys("{Enter}");
-    g.run(Phase::TimeUp);
-    EXPECT_EQ(rows(g, 13, 15), (std::vector<std::string>{"You ended with 200 men", "and 200 repair points",
-                                                         "Press any key to continue!"}));
-}
-
-TEST(Promotion, ToCaptain) {
-    Prepared g("6");
-    g.game.s.points = 1000.0f;
-    (void)runResumeSailing(g.game);
-    g.run(Phase::SailingTurn);
-    EXPECT_EQ(rows(g, 1, 10),
-              (std::vector<std::string>{
-                  "Congratulations!!!!", "", "You have just received", "your promotiom by bottlemail.", "",
-                  "Comtessa Grevious is waiting with ardour", "!", "Let us see you meet the next",
-                  "objective BARON  Tom!", "Press any key to continue!"}));
-    EXPECT_EQ(g.game.s.rankLevel, 4);
-    EXPECT_EQ(g.game.s.goalPoints, 2500);
-    EXPECT_EQ(g.game.s.moveLimit, 275);
-}
+// The time-up ending and the promotion to captain are the scenarios time_up and
+// promotion_to_captain.
 
 TEST(Promotion, BackToTheChartWithTheNewGoal) {
     Prepared g("6{Enter}");

@@ -93,6 +93,7 @@ TEST(Runner, TheStateHoldsEveryFieldOfTheTable) {
         keys.push_back(r.out.substr(at, r.out.find('"', at) - at));
     }
     std::vector<std::string> expected;
+    expected.reserve(stateFields.size() + 2);
     for (const StateField& field : stateFields) expected.emplace_back(field.name);
     expected.insert(expected.end(), {"ended", "rngState"});
     EXPECT_EQ(keys, expected);

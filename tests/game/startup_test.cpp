@@ -11,16 +11,10 @@
 namespace bm::test {
 namespace {
 
-TEST(Title, RecordLinesFromANewRecordFile) {
+// The title's screen is the scenario title_without_a_record.
+TEST(Title, AMissingRecordFileIsCreatedEmpty) {
     ScriptedGame g("");  // stops at the title's prompt
     g.run();
-    EXPECT_EQ(trimmed(g.row(1)), "      Brinemark");
-    EXPECT_EQ(trimmed(g.row(2)), "         by Vantrel");
-    EXPECT_EQ(trimmed(g.row(4)), "         Version 1 Release 4");
-    EXPECT_EQ(trimmed(g.row(10)), "         RECORD:");
-    EXPECT_EQ(trimmed(g.row(14)), "     Rec.  Holder");
-    EXPECT_EQ(trimmed(g.row(17)), "      0");  // score 0 and a blank name of 25 zero bytes
-    EXPECT_EQ(trimmed(g.row(25)), "Press any key to continue!");
     // Opening the missing record file creates it empty; nothing is written at start.
     EXPECT_EQ(g.files.bytes("rec.dat"), std::vector<uint8_t>{});
 }
@@ -44,16 +38,10 @@ TEST(Title, TheClockSecondsSeedTheRandomNumbers) {
     }
 }
 
-TEST(SoundMenu, ShowsTheChoicesAndTheCurrentSetting) {
+// The menu's screen is the scenario sound_menu.
+TEST(SoundMenu, SwitchesNumLockOnAndKeepsTheFlagsFound) {
     ScriptedGame g("{Enter}");
     g.run();
-    EXPECT_EQ(trimmed(g.row(1)), "You can flip sound on and off");
-    EXPECT_EQ(trimmed(g.row(2)), "           using F2!");
-    EXPECT_EQ(trimmed(g.row(5)), "What is you choice now?:");
-    EXPECT_EQ(trimmed(g.row(8)), "0: Silence");
-    EXPECT_EQ(trimmed(g.row(10)), "1: Sound effects");
-    EXPECT_EQ(trimmed(g.row(12)), "Current setting:  0");
-    EXPECT_EQ(trimmed(g.row(14)), "New setting:");
     // Num Lock is on for the keypad; the flags found at start are kept for the end.
     EXPECT_EQ(g.m.readKeyboardFlags() & 0x20, 0x20);
     EXPECT_EQ(g.game.s.savedKeyboardFlags & 0x20, 0);
@@ -151,24 +139,7 @@ TEST(Goal, NextGoalRoundsInSinglePrecision) {
     }
 }
 
-TEST(Introduction, AsksTheNameAndTellsTheKeys) {
-    ScriptedGame g("{Enter}0{Enter}Tom{Enter}");  // stops at the prompt after the introduction
-    g.run();
-    EXPECT_EQ(g.game.s.playerName, "Tom");
-    EXPECT_EQ(g.text(5, 1, 26), "Your ship looks like this:");
-    EXPECT_NE(g.row(5).find('?'), std::string::npos);  // the ship icon beside it
-    EXPECT_EQ(trimmed(g.row(7)), "What is your name ?? Tom");
-    EXPECT_EQ(trimmed(g.row(12)), "OK,Tom.");
-    EXPECT_EQ(trimmed(g.row(13)), "I have to fetch some");
-    EXPECT_EQ(trimmed(g.row(14)), "pictures, so be patient");
-    EXPECT_EQ(trimmed(g.row(15)), "while the screen changes for a while!");
-    EXPECT_EQ(trimmed(g.row(16)), "You may quit the game");
-    EXPECT_EQ(trimmed(g.row(17)), "by pressing 'escape'!");
-    EXPECT_EQ(trimmed(g.row(18)), "");
-    EXPECT_EQ(trimmed(g.row(19)), "     F1=Help, F2=Flip sound, Esc=Quit");
-    EXPECT_EQ(trimmed(g.row(25)), "Press any key to continue!");
-}
-
+// The introduction's screen is the scenario introduction.
 TEST(Introduction, ANameOfThirtyCharacters) {
     const std::string name = "Bartholomew Fitzwilliam Larsen";  // 30 characters
     ASSERT_EQ(name.size(), 30u);
@@ -181,34 +152,13 @@ TEST(Introduction, ANameOfThirtyCharacters) {
     EXPECT_EQ(trimmed(g.row(13)), "I have to fetch some");
 }
 
-TEST(FirstChart, ThePanelInPaletteZero) {
+// The first chart's panel and state are the scenario first_chart; the display behind them:
+TEST(FirstChart, ThePaletteZeroOnTheBlueAndTheShipOnOpenSea) {
     ScriptedGame g(toFirstChart("Tom"));
     g.run();  // stops at the first turn of the sailing loop
-    const GameState& s = g.game.s;
-    EXPECT_EQ(s.palette, 0);
     EXPECT_EQ(g.m.display().palette(), 0);
     EXPECT_EQ(g.m.display().background(), 1);
-    EXPECT_EQ(g.text(1, 3, 9), "Point: 0 ");
-    EXPECT_EQ(g.text(1, 16, 24), " Goal: 1000 in 300 moves");
-    EXPECT_EQ(g.text(20, 3, 7), "F1:Help");
-    EXPECT_EQ(g.text(20, 17, 8), "F2:Sound");
-    EXPECT_EQ(g.text(20, 30, 8), "Esc:Quit");
-    EXPECT_EQ(g.text(22, 2, 5), "Move:");
-    EXPECT_EQ(g.text(22, 8, 3), " 0 ");
-    EXPECT_EQ(g.text(22, 14, 11), "Taels: 600 ");
-    EXPECT_EQ(g.text(22, 28, 10), "Grain: 30 ");
-    EXPECT_EQ(g.text(24, 2, 4), "Men:");
-    EXPECT_EQ(g.text(24, 7, 5), " 200 ");
-    EXPECT_EQ(g.text(24, 14, 10), "Cannon 20 ");  // the number covers the colon
-    EXPECT_EQ(g.text(24, 28, 9), "Rep: 200 ");
-    EXPECT_EQ(s.shipX, 100);
-    EXPECT_EQ(s.shipY, 100);
-    EXPECT_EQ(s.rankLevel, 2);
-    EXPECT_EQ(s.goalPoints, 1000);
-    EXPECT_EQ(s.moveLimit, 300);
-    EXPECT_EQ(s.speedFactor, 1);
-    EXPECT_EQ(s.keyInput, "FF");
-    EXPECT_EQ(s.mapGrid[10][10], 0);  // the ship starts on open sea
+    EXPECT_EQ(g.game.s.mapGrid[10][10], 0);
 }
 
 TEST(FirstChart, F1OpensTheHelpLibraryOnlyFromTheChart) {
