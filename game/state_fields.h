@@ -72,7 +72,7 @@ inline constexpr auto stateFields = std::to_array<StateField>({
     {"savedKeyboardFlags", &GameState::savedKeyboardFlags, {}},
     {"recordScore", &GameState::recordScore, {}},
     {"recordHolder", &GameState::recordHolder, {}},
-    {"enemyType", &GameState::enemyType, FieldBounds{0, 8}},
+    {"enemyType", &GameState::enemyType, FieldBounds{0, kShipTypeCount}},
     {"enemyName", &GameState::enemyName, {}},
     {"enemyCannon", &GameState::enemyCannon, {}},
     {"enemyMen", &GameState::enemyMen, {}},
