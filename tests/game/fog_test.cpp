@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "at_sea.h"
+#include "game/state_fields.h"
 #include "wanted_draws.h"
 
 namespace bm::test {
@@ -38,7 +40,7 @@ TEST(Fog, TheReportAsksWhetherToInvestigate) {
     EXPECT_EQ(g.game.s.encounterCount, 3);
 }
 
-// Declining changes nothing but encounterCount, already raised; wrong keys beep.
+// Declining changes nothing but encounterCount, already raised, and the key kept; wrong keys beep.
 TEST(Fog, DecliningReturnsToTheChart) {
     ScriptedGame g("{Enter}5N");
     prepareAtSea(g);
@@ -46,12 +48,8 @@ TEST(Fog, DecliningReturnsToTheChart) {
     g.m.random().setState(state);
     const GameState before = g.game.s;
     g.run(Phase::ShipEncounter);
-    const GameState& s = g.game.s;
-    EXPECT_EQ(s.encounterCount, before.encounterCount + 1);
-    EXPECT_EQ(s.men, before.men);
-    EXPECT_EQ(s.taels, before.taels);
-    EXPECT_EQ(s.jewels, before.jewels);
-    EXPECT_EQ(s.grain, before.grain);
+    EXPECT_EQ(differingFields(before, g.game.s),
+              (std::vector<std::string>{"encounterCount: 2 -> 3", "keyInput: \"FF\" -> \"N\""}));
     EXPECT_EQ(beepCount(g), 2);
     EXPECT_EQ(g.m.random().state(), stateAfter(state, 1));
     EXPECT_TRUE(chartShown(g));

@@ -142,7 +142,11 @@ std::vector<std::string> differences(const Scenario& s, const ScriptedGame& g) {
     }
     for (const auto& [name, want] : s.fields) {
         const std::string got = fieldText(fieldValue(g.game.s, *fieldNamed(name)));
-        if (got != want) found.push_back("field " + name + ": expected " + want + ", found " + got);
+        if (got != want) {
+            std::ostringstream line;
+            line << "field " << name << ": expected " << want << ", found " << got;
+            found.push_back(line.str());
+        }
     }
     if (s.ended && *s.ended != g.ended)
         found.push_back(std::string("ended: expected ") + (*s.ended ? "true" : "false") + ", found " +
