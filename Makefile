@@ -5,7 +5,7 @@ BUILD ?= build
 # Looked up when a build is configured, after deps has installed ninja.
 GENERATOR = $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 PACKAGES := build-essential cmake ninja-build ccache clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev \
-            libsdl2-dev console-setup-linux libpng-dev libxtst-dev xvfb xdotool x11-apps desktop-file-utils appstream
+            libsdl2-dev console-setup-linux libpng-dev libxtst-dev xvfb xdotool x11-apps desktop-file-utils appstream faketime
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # The build has no warnings: these builds keep it so by treating them as errors (make WERROR=OFF
 # to look past one).

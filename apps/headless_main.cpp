@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -20,6 +21,7 @@
 #include "game/state_fields.h"
 #include "host/headless_host.h"
 #include "platform/adapter_colours.h"
+#include "host/voyage_log.h"
 
 namespace {
 
@@ -34,12 +36,15 @@ struct Options {
     bool state = false;
     std::optional<std::string> png;
     std::optional<std::string> soundLog;
+    std::optional<std::string> voyage;       // a voyage log played in place of a key script
+    std::optional<std::string> writeVoyage;  // the log of this run
 };
 
 constexpr const char* kUsage =
     "usage: brinemark-headless [--dir DIR] [--clock HH:MM:SS] [--model HEX]\n"
-    "                          [--keys SCRIPT | --keys-file FILE]\n"
-    "                          [--screen] [--state] [--png FILE] [--sound-log FILE]\n";
+    "                          [--keys SCRIPT | --keys-file FILE | --voyage LOG]\n"
+    "                          [--screen] [--state] [--png FILE] [--sound-log FILE]\n"
+    "                          [--write-voyage LOG]\n";
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "brinemark-headless: " << problem << "\n" << kUsage;
@@ -89,6 +94,10 @@ Options parseOptions(int argc, char** argv) {
             // The line end an editor leaves after the script is not a key.
             if (!o.keys.empty() && o.keys.back() == '\n') o.keys.pop_back();
             if (!o.keys.empty() && o.keys.back() == '\r') o.keys.pop_back();
+        } else if (arg == "--voyage") {
+            o.voyage = value();
+        } else if (arg == "--write-voyage") {
+            o.writeVoyage = value();
         } else if (arg == "--screen") {
             o.screen = true;
         } else if (arg == "--state") {
@@ -238,17 +247,76 @@ int writeOutputs(const Options& o, const Game& game, const HeadlessHost& host, b
     return status;
 }
 
+// The voyage of a log: its time of day and model byte for the game, and the record file the game
+// found when it began, put into the directory. False (with the reason on standard error) when the
+// log cannot be played.
+bool prepareVoyage(const Options& o, Voyage& voyage, HeadlessHost::Options& hostOptions) {
+    auto read = readVoyageFile(*o.voyage);
+    if (const auto* error = std::get_if<VoyageError>(&read)) {
+        std::cerr << "brinemark-headless: " << error->message << "\n";
+        return false;
+    }
+    voyage = std::move(std::get<Voyage>(read));
+    if (!voyage.clock.empty()) hostOptions.clock = voyage.clock;
+    hostOptions.model = voyage.model;
+    hostOptions.keysFromScript = false;
+    HeadlessHost probe(hostOptions);
+    const std::string edition =
+        gameEdition(kRulesEdition, {kDataFiles.begin(), kDataFiles.end()}, probe.files());
+    if (edition != voyage.edition) {
+        std::cerr << "brinemark-headless: " << *o.voyage << " was played on another edition of the game ("
+                  << voyage.edition << "; the data in " << o.dir.string() << " make " << edition << ")\n";
+        return false;
+    }
+    const std::filesystem::path record = o.dir / "rec.dat";
+    std::error_code error;
+    std::filesystem::remove(record, error);
+    if (voyage.record) {
+        std::ofstream out(record, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(voyage.record->data()),
+                  static_cast<std::streamsize>(voyage.record->size()));
+        if (!out.flush()) {
+            std::cerr << "brinemark-headless: cannot write " << record.string() << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const Options o = parseOptions(argc, argv);
-    HeadlessHost host(HeadlessHost::Options{o.dir, o.clock, o.model, true});
+    HeadlessHost::Options hostOptions{o.dir, o.clock, o.model, true};
+    Voyage voyage;
+    if (o.voyage && !prepareVoyage(o, voyage, hostOptions)) return 1;
+    HeadlessHost host(hostOptions);
     try {
-        host.setScript(o.keys);
+        host.setScript(o.voyage ? std::string() : o.keys);
     } catch (const std::invalid_argument& bad) {
         usage(std::string("bad key script: ") + bad.what());
     }
     Machine machine(host);
+    // A voyage's keys come at their steps; the run stops where the log ends.
+    VoyagePlayer player(voyage, [] { throw HostStop{0}; });
+    if (o.voyage) {
+        machine.keyboard().setFeed(&player);
+        host.setIdle([&player] { player.gameWaits(); });
+    }
+    // The run's own log, as the window writes one.
+    VoyageWriter log;
+    std::optional<VoyageRecorder> recorder;
+    if (o.writeVoyage) {
+        Voyage head;
+        head.edition = gameEdition(kRulesEdition, {kDataFiles.begin(), kDataFiles.end()}, host.files());
+        head.clock = hostOptions.clock;
+        head.model = hostOptions.model;
+        head.record = storedFile(host.files(), "rec.dat");
+        log = VoyageWriter::atPath(*o.writeVoyage);
+        log.write(voyageHeader(head));
+        recorder.emplace(machine.keyboard(), log);
+        host.attachKeys(&*recorder);
+    }
     Game game(machine);
     bool ended = false;
     int status = 0;
@@ -264,6 +332,9 @@ int main(int argc, char** argv) {
         if (!error.detail.empty()) std::cerr << "brinemark-headless: " << error.detail << "\n";
         status = 1;
     }
+    machine.keyboard().setFeed(nullptr);
+    log.write(voyageEndLine(ended || status != 0 ? VoyageEnd::Over : VoyageEnd::Closed,
+                            machine.keyboard().steps()));
     const int written = writeOutputs(o, game, host, ended);
     return status != 0 ? status : written;
 }

@@ -2,12 +2,17 @@
 // how it plays.
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "game/game.h"
 #include "host/sdl_host.h"
+#include "host/voyage_host.h"
 
 namespace {
 
@@ -15,6 +20,7 @@ using namespace bm;
 
 constexpr const char* kUsage =
     "usage: brinemark [--fullscreen | --window] [--scale sharp|pixel|square] [--mute] [--data-dir DIR]\n"
+    "                 [--replay LOG | --resume]\n"
     "\n"
     "  --fullscreen      start on the whole screen (Alt+Enter or F11 switches)\n"
     "  --window          start in a window (the default)\n"
@@ -23,13 +29,19 @@ constexpr const char* kUsage =
     "                    square: square pixels at a whole-number scale\n"
     "  --mute            start with the sound off (Alt+M switches)\n"
     "  --data-dir DIR    read the game's data files from DIR\n"
+    "  --replay LOG      watch a voyage again: + and - change the speed, Space pauses,\n"
+    "                    Enter takes the helm\n"
+    "  --resume          continue the last unfinished voyage where it was\n"
     "  --help, --version\n"
     "\n"
     "In the game: F12 saves a screenshot, Alt+C copies the screen's text.\n"
-    "The record and screenshots are kept in $XDG_DATA_HOME/brinemark (~/.local/share/brinemark).\n";
+    "The record and screenshots are kept in $XDG_DATA_HOME/brinemark (~/.local/share/brinemark),\n"
+    "the logs of the voyages in its voyages/ directory.\n";
 
 struct Parsed {
     SdlOptions options;
+    std::optional<std::string> replay;  // --replay LOG
+    bool resume = false;
     std::optional<int> exitNow;  // --help, --version or a mistake
 };
 
@@ -58,11 +70,15 @@ Parsed parseOptions(int argc, char** argv) {
             parsed.options.fullscreen = false;
         } else if (arg == "--mute") {
             parsed.options.muted = true;
-        } else if (arg == "--scale" || arg == "--data-dir") {
+        } else if (arg == "--resume") {
+            parsed.resume = true;
+        } else if (arg == "--scale" || arg == "--data-dir" || arg == "--replay") {
             if (i + 1 >= argc) return fail(arg + " needs a value");
             const std::string value = argv[++i];
             if (arg == "--data-dir") {
                 parsed.options.dataDir = value;
+            } else if (arg == "--replay") {
+                parsed.replay = value;
             } else if (const auto mode = parseScaleMode(value)) {
                 parsed.options.scale = *mode;
             } else {
@@ -72,7 +88,48 @@ Parsed parseOptions(int argc, char** argv) {
             return fail("unknown option " + arg);
         }
     }
+    if (parsed.replay && parsed.resume) return fail("--replay and --resume do not go together");
     return parsed;
+}
+
+std::filesystem::path voyagesDirectory() {
+    return playerDirectory(processEnvironment()) / "voyages";
+}
+
+// The voyage to watch or continue; nothing (with the reason said) when there is none to play.
+std::optional<Voyage> loadVoyage(const Parsed& parsed) {
+    std::vector<std::filesystem::path> candidates;
+    if (parsed.replay) {
+        candidates.emplace_back(*parsed.replay);
+    } else {
+        candidates = voyageFiles(voyagesDirectory());
+        if (candidates.empty()) {
+            std::fprintf(stderr, "brinemark: no voyage to continue (no log in %s)\n",
+                         voyagesDirectory().c_str());
+            return std::nullopt;
+        }
+    }
+    // The newest log first: a finished voyage cannot be continued, an older one may be.
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        auto read = readVoyageFile(*it);
+        if (const auto* error = std::get_if<VoyageError>(&read)) {
+            std::fprintf(stderr, "brinemark: %s\n", error->message.c_str());
+            return std::nullopt;
+        }
+        Voyage voyage = std::move(std::get<Voyage>(read));
+        if (parsed.resume && voyage.end == VoyageEnd::Over) continue;
+        if (parsed.resume) std::printf("brinemark: continuing the voyage of %s\n", it->c_str());
+        return voyage;
+    }
+    std::fprintf(stderr, "brinemark: no unfinished voyage to continue in %s\n", voyagesDirectory().c_str());
+    return std::nullopt;
+}
+
+std::tm localNow() {
+    const std::time_t clock = std::time(nullptr);
+    std::tm when{};
+    localtime_r(&clock, &when);
+    return when;
 }
 
 // The old machine stopped with the error's message at the cursor; here it waits for a key first,
@@ -95,6 +152,9 @@ int showPlatformError(Machine& machine, SdlHost& host, const PlatformError& erro
 int main(int argc, char** argv) {
     const Parsed parsed = parseOptions(argc, argv);
     if (parsed.exitNow) return *parsed.exitNow;
+    const bool played = parsed.replay || parsed.resume;
+    std::optional<Voyage> voyage;
+    if (played && !(voyage = loadVoyage(parsed))) return 1;
     std::unique_ptr<SdlHost> host;
     try {
         host = std::make_unique<SdlHost>(parsed.options);
@@ -102,14 +162,49 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "brinemark: %s\n", error.what());
         return 1;
     }
-    Machine machine(*host);
+    const std::string edition =
+        gameEdition(kRulesEdition, {kDataFiles.begin(), kDataFiles.end()}, host->files());
+    if (voyage && voyage->edition != edition) {
+        std::fprintf(stderr,
+                     "brinemark: the voyage was played on another edition of the game (%s; this one is %s) "
+                     "and cannot be played here\n",
+                     voyage->edition.c_str(), edition.c_str());
+        return 1;
+    }
+    const std::tm started = localNow();
+    VoyageHost voyageHost(*host, voyage ? voyage->clock.empty() ? "00:00:00" : voyage->clock : "",
+                          voyage ? voyage->model : host->machineModel());
+    const std::filesystem::path logs = voyagesDirectory();
+    if (voyage) {
+        voyageHost.play(*voyage, parsed.resume ? VoyagePace::Hidden : VoyagePace::Speed1, !parsed.resume);
+        voyageHost.setNewLog([&logs] { return VoyageWriter::inDirectory(logs, localNow()); });
+    }
+    Machine machine(voyageHost);
+    voyageHost.connect(machine.keyboard());
+    if (!voyage) {
+        Voyage head;
+        head.edition = edition;
+        head.model = host->machineModel();
+        head.record = storedFile(host->files(), "rec.dat");
+        voyageHost.record(VoyageWriter::inDirectory(logs, started), voyageHeader(head));
+    }
     Game game(machine);
     try {
         runGame(game, Phase::Startup);
+        voyageHost.endLog(VoyageEnd::Over);
+        if (voyageHost.playing()) {
+            // A watched voyage that ends with the game stays on the screen until a key.
+            host->showNote("replay ended");
+            host->waitForAnyKey();
+        }
     } catch (const HostStop& stop) {
-        // The window was closed: the game ends at once.
+        // The window was closed: the game ends at once, and its log says how to go on.
+        if (voyageHost.endLog(VoyageEnd::Closed))
+            std::printf("brinemark: the voyage is kept in %s; \"brinemark --resume\" continues it\n",
+                        voyageHost.logPath().c_str());
         return stop.exitStatus;
     } catch (const PlatformError& error) {
+        voyageHost.endLog(VoyageEnd::Over);
         return showPlatformError(machine, *host, error);
     }
     return 0;

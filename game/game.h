@@ -6,6 +6,7 @@
 // runGame catches it, abandoning the routines that led there.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "game/game_state.h"
@@ -69,6 +70,13 @@ struct Game {
     [[nodiscard]] size_t stackDepth() const;
     void noteStackDepth();
 };
+
+// The edition of the rules: raised whenever the same clock and keys would play a different game, so
+// that a voyage log of an older edition is refused instead of played wrongly.
+inline constexpr int kRulesEdition = 1;
+// The data files the game reads; together with the edition they decide which game a log plays.
+inline constexpr std::array<const char*, 5> kDataFiles = {"engel.pic", "aim.pic", "map.pic", "figures.dat",
+                                                          "h.dat"};
 
 // Runs the phases from `first` until Exit.
 void runGame(Game& game, Phase first = Phase::Startup);

@@ -90,7 +90,7 @@ void HeadlessHost::waitUntil(Nanos deadline) {
 }
 
 void HeadlessHost::onPoll() {
-    if (sink_ == nullptr || !sink_->bufferEmpty()) return;
+    if (!options_.keysFromScript || sink_ == nullptr || !sink_->bufferEmpty()) return;
     if (scriptExhausted()) throw HostStop{0};
     const std::optional<KeyEvent> key = script_[next_++];
     if (key) sink_->press(*key);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ class HeadlessHost : public Host {
         uint8_t model = 0xFF;
         // The lines for the player beside the screen also go to standard error (the runner's).
         bool reportToStandardError = false;
+        // The keys come from the script, and the run ends when it is used up; otherwise they are
+        // handed in by someone else (a voyage played back) and the script is not looked at.
+        bool keysFromScript = true;
     };
 
     // Files in options.dir, read and written there.
@@ -51,7 +55,11 @@ class HeadlessHost : public Host {
     // When the game polls with an empty buffer the next token is pressed; when there is none left
     // the run ends with HostStop{0}.
     void onPoll() override;
-    void idle() override {}
+    void idle() override {
+        if (onIdle_) onIdle_();
+    }
+    // Runs whenever the game polls again and again with nothing in the buffer.
+    void setIdle(std::function<void()> onIdle) { onIdle_ = std::move(onIdle); }
     void present(const FrameView& frame) override;
     void sound(const SoundEvent& event) override { soundEvents_.push_back(event); }
     FileStore& files() override { return *files_; }
@@ -70,6 +78,7 @@ class HeadlessHost : public Host {
     size_t next_ = 0;
     std::vector<SoundEvent> soundEvents_;
     size_t framesPresented_ = 0;
+    std::function<void()> onIdle_;
 };
 
 // The keys of a script, in order (nothing for {none}); a bad token is a std::invalid_argument.

@@ -99,7 +99,7 @@ SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installe
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
     audio_ = std::make_unique<SdlAudio>(options.muted);
-    if (audio_->muted()) SDL_SetWindowTitle(window_, "Brinemark (muted)");
+    updateTitle();
     needsDraw_ = true;
     pumpEvents();
     if (files_.dataDirs().empty())
@@ -277,12 +277,25 @@ void SdlHost::run(HostCommand command) {
             break;
         case HostCommand::ToggleMute:
             audio_->setMuted(!audio_->muted());
-            SDL_SetWindowTitle(window_, audio_->muted() ? "Brinemark (muted)" : kTitle);
+            updateTitle();
             break;
         case HostCommand::CopyText:
             copyScreenText();
             break;
     }
+}
+
+void SdlHost::showNote(const std::string& note) {
+    if (note == note_) return;
+    note_ = note;
+    updateTitle();
+}
+
+void SdlHost::updateTitle() {
+    std::string title = kTitle;
+    if (!note_.empty()) title += " - " + note_;
+    if (audio_->muted()) title += " (muted)";
+    SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void SdlHost::toggleFullscreen() {

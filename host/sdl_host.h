@@ -54,6 +54,7 @@ class SdlHost : public Host {
     // quarters of a second. Reporting an AT-class machine would double the harbour steps and the
     // first splash pause, which the old program doubled only because an AT counted twice as fast.
     uint8_t machineModel() const override { return 0xFF; }
+    void showNote(const std::string& note) override;
 
     // Sleeps until the player presses a key of the game (or closes the window).
     void waitForAnyKey();
@@ -73,6 +74,7 @@ class SdlHost : public Host {
     void copyScreenText();
     void createTextures();
     void draw();
+    void updateTitle();
 
     SdlOptions options_;
     DiskFiles files_;
@@ -92,6 +94,7 @@ class SdlHost : public Host {
     int windowedX_ = 0;
     int windowedY_ = 0;
     bool needsDraw_ = false;
+    std::string note_;  // in the title beside the name: a replay and its speed
 
     std::array<uint8_t, kScreenMemoryBytes> memory_{};
     int background_ = 0;

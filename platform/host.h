@@ -102,6 +102,9 @@ class Host {
     virtual uint8_t machineModel() const = 0;
     // The program has ended: the display goes back to the mode it had at start, if the host has one.
     virtual void restoreDisplay() {}
+    // A few words on how the game is being shown (a replay and its speed), for a window's title;
+    // empty when the game is simply played.
+    virtual void showNote(const std::string& /*note*/) {}
 };
 
 }  // namespace bm

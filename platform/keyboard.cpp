@@ -37,7 +37,13 @@ bool Keyboard::bufferEmpty() const {
     return buffer_.empty() && delivering_.empty();
 }
 
+void Keyboard::look() {
+    if (feed_ != nullptr) feed_->beforeStep(steps_, *this);
+    ++steps_;
+}
+
 std::string Keyboard::takeKey() {
+    look();
     if (delivering_.empty() && !buffer_.empty()) {
         Entry entry = std::move(buffer_.front());
         buffer_.pop_front();
@@ -51,6 +57,7 @@ std::string Keyboard::takeKey() {
 }
 
 void Keyboard::flush() {
+    look();
     buffer_.clear();
 }
 
@@ -77,23 +84,38 @@ void Keyboard::disableTrap(TrapKey key) {
 }
 
 void Keyboard::serveTraps() {
+    look();
     for (Trap& trap : traps_) {
         while (trap.state == TrapState::On && trap.pending && !trap.running) {
             trap.pending = false;
             if (!trap.handler) continue;
-            const Handler handler = trap.handler;  // the handler may arm the trap anew
-            trap.state = TrapState::Suspended;
-            trap.running = true;
-            struct Resume {  // the trap comes back on even when the handler ends by an exception
-                Trap& trap;
-                ~Resume() {
-                    trap.running = false;
-                    if (trap.state == TrapState::Suspended) trap.state = TrapState::On;
-                }
-            } resume{trap};
-            handler();
+            {
+                const Handler handler = trap.handler;  // the handler may arm the trap anew
+                trap.state = TrapState::Suspended;
+                trap.running = true;
+                struct Resume {  // the trap comes back on even when the handler ends by an exception
+                    Trap& trap;
+                    ~Resume() {
+                        trap.running = false;
+                        if (trap.state == TrapState::Suspended) trap.state = TrapState::On;
+                    }
+                } resume{trap};
+                handler();
+            }
+            look();  // a press while the handler ran is served now
         }
     }
+}
+
+bool Keyboard::trapDue() const {
+    for (const Trap& trap : traps_)
+        if (trap.state == TrapState::On && trap.pending && !trap.running) return true;
+    return false;
+}
+
+void Keyboard::serveTrapsWhileWaiting() {
+    if (feed_ != nullptr) feed_->beforeStep(steps_, *this);
+    if (trapDue()) serveTraps();
 }
 
 bool Keyboard::trapPending(TrapKey key) const {

@@ -324,7 +324,7 @@ void Machine::pause(int64_t steps) {
         host_.waitUntil(std::min(deadline, now + kTrapSlice));
         // The steps go on after a trap's handler returns: its time does not count.
         const Nanos beforeTraps = host_.now();
-        serveTraps();
+        keyboard_.serveTrapsWhileWaiting();
         deadline += host_.now() - beforeTraps;
     }
 }

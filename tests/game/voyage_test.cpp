@@ -1,0 +1,457 @@
+// Voyage logs: a game whose keys came at any moment (typed ahead, two in one frame, in the middle
+// of pauses and tunes, F1 and F2 anywhere) is played again from its log to the same screen, state,
+// sound and record; a log cut anywhere in its last lines plays up to its last whole line; a log
+// that cannot be written never stops the game.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "host/voyage_host.h"
+#include "host/voyage_log.h"
+#include "scripted_game.h"
+
+namespace bm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A host that hands keys in as the window does: at any of its calls, now and then two at once,
+// while the game pauses, plays a tune, shows a frame or polls; and, as a window does, it sometimes
+// wakes late from a wait.
+class WindowLikeHost : public HeadlessHost {
+  public:
+    // Seed 0: every key waits until the game waits for one.
+    WindowLikeHost(Options options, std::vector<KeyEvent> keys, uint32_t seed)
+        : HeadlessHost(std::move(options)), keys_(std::move(keys)), seed_(seed), typesAhead_(seed != 0) {}
+
+    void attachKeys(KeySink* sink) override {
+        sink_ = sink;
+        HeadlessHost::attachKeys(sink);
+    }
+    void waitUntil(Nanos deadline) override {
+        maybeHandKeys(6);
+        HeadlessHost::waitUntil(draw(3) == 0 ? deadline + draw(30) * 1000000 : deadline);
+    }
+    void onPoll() override { maybeHandKeys(10); }
+    void idle() override {
+        // With every key typed, the player closes the window while the game waits.
+        if (next_ >= keys_.size()) throw HostStop{0};
+        maybeHandKeys(1);
+    }
+    void present(const FrameView& frame) override {
+        maybeHandKeys(12);
+        HeadlessHost::present(frame);
+    }
+
+  private:
+    uint32_t draw(uint32_t n) {
+        seed_ = seed_ * 1103515245u + 12345u;
+        return (seed_ >> 16) % n;
+    }
+    void maybeHandKeys(uint32_t oneIn) {
+        if (!typesAhead_ && oneIn != 1) return;
+        if (sink_ == nullptr || next_ >= keys_.size() || draw(oneIn) != 0) return;
+        for (uint32_t n = draw(4) == 0 ? 2 : 1; n > 0 && next_ < keys_.size(); --n)
+            sink_->press(keys_[next_++]);
+    }
+
+    std::vector<KeyEvent> keys_;
+    size_t next_ = 0;
+    uint32_t seed_;
+    bool typesAhead_;
+    KeySink* sink_ = nullptr;
+};
+
+// Everything a run leaves that the player or the runner's outputs could see.
+struct Outcome {
+    std::vector<uint8_t> screen;
+    int background = 0;
+    int palette = 0;
+    std::string state;
+    std::vector<std::string> sounds;
+    std::vector<uint8_t> record;
+    uint64_t steps = 0;
+    bool ended = false;
+    std::string error;
+};
+
+std::string stateSummary(const Game& game) {
+    const GameState& s = game.s;
+    std::ostringstream out;
+    out << s.men << ' ' << s.repairPoints << ' ' << s.taels << ' ' << s.cannon << ' ' << s.grain << ' '
+        << s.points << ' ' << s.moveCount << ' ' << s.jewels << ' ' << s.prizeCrew << ' ' << s.prizeMoney
+        << ' ' << s.rankLevel << ' ' << s.fleeCount << ' ' << s.encounterCount << ' ' << s.soundOn << ' '
+        << s.palette << " [" << s.keyInput << "] [" << s.playerName << "] " << s.shipX << ',' << s.shipY
+        << ' ' << s.enemyType << ' ' << s.enemyMen << ' ' << s.aimX << ',' << s.aimY << ' ' << s.recordScore
+        << " [" << s.recordHolder << "] " << game.m.random().state();
+    return out.str();
+}
+
+std::vector<uint8_t> readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string readText(const fs::path& path) {
+    const std::vector<uint8_t> bytes = readBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+Outcome runToEnd(HeadlessHost& host, Machine& m, const fs::path& dir) {
+    Game game(m);
+    Outcome o;
+    try {
+        runGame(game);
+        o.ended = true;
+    } catch (const HostStop&) {
+    } catch (const PlatformError& e) {
+        o.error = e.message;
+    }
+    o.screen.assign(m.display().memory().begin(), m.display().memory().end());
+    o.background = m.display().background();
+    o.palette = m.display().palette();
+    o.state = stateSummary(game);
+    for (const SoundEvent& e : host.soundEvents()) o.sounds.push_back(HeadlessHost::formatSoundEvent(e));
+    o.record = readBytes(dir / "rec.dat");
+    o.steps = m.keyboard().steps();
+    return o;
+}
+
+struct Played {
+    Outcome outcome;
+    std::string log;
+};
+
+// A game played on the window-like host, with its log.
+Played playAndLog(const std::string& script, uint32_t seed, const std::string& clock,
+                  const std::optional<std::vector<uint8_t>>& record = std::nullopt) {
+    const fs::path dir = makeGameDirectory();
+    if (record) writeBytes(dir / "rec.dat", *record);
+    std::vector<KeyEvent> keys;
+    for (const auto& key : parseKeyScript(script))
+        if (key) keys.push_back(*key);
+    WindowLikeHost host(HeadlessHost::Options{dir, clock, 0xFF}, keys, seed);
+    Machine m(host);
+    const fs::path logPath = dir / "game.voyage";
+    VoyageWriter writer = VoyageWriter::atPath(logPath);
+    Voyage head;
+    head.edition = "test";
+    head.clock = clock;
+    head.record = record;
+    writer.write(voyageHeader(head));
+    VoyageRecorder recorder(m.keyboard(), writer);
+    host.attachKeys(&recorder);
+    Played played{runToEnd(host, m, dir), {}};
+    writer.write(
+        voyageEndLine(played.outcome.ended ? VoyageEnd::Over : VoyageEnd::Closed, m.keyboard().steps()));
+    played.log = readText(logPath);
+    fs::remove_all(dir);
+    return played;
+}
+
+// The log played back on the headless host, as brinemark-headless --voyage does.
+Outcome replay(const std::string& log) {
+    auto parsed = parseVoyage(log);
+    EXPECT_TRUE(std::holds_alternative<Voyage>(parsed)) << std::get<VoyageError>(parsed).message;
+    const Voyage voyage = std::get<Voyage>(parsed);
+    const fs::path dir = makeGameDirectory();
+    if (voyage.record) writeBytes(dir / "rec.dat", *voyage.record);
+    HeadlessHost host(HeadlessHost::Options{dir, voyage.clock.empty() ? "00:00:00" : voyage.clock,
+                                            voyage.model, false, false});
+    Machine m(host);
+    VoyagePlayer player(voyage, [] { throw HostStop{0}; });
+    m.keyboard().setFeed(&player);
+    host.setIdle([&player] { player.gameWaits(); });
+    Outcome o = runToEnd(host, m, dir);
+    m.keyboard().setFeed(nullptr);
+    fs::remove_all(dir);
+    return o;
+}
+
+void expectSame(const Outcome& a, const Outcome& b) {
+    EXPECT_EQ(a.state, b.state);
+    EXPECT_TRUE(a.screen == b.screen) << "the screens differ";
+    EXPECT_EQ(a.background, b.background);
+    EXPECT_EQ(a.palette, b.palette);
+    EXPECT_EQ(a.sounds, b.sounds);
+    EXPECT_EQ(a.record, b.record);
+    EXPECT_EQ(a.steps, b.steps);
+    EXPECT_EQ(a.ended, b.ended);
+    EXPECT_EQ(a.error, b.error);
+}
+
+// Game-shaped keys: steering, the answers of every question, quantities, the help library and the
+// sound key, from a seed.
+std::string gameKeys(uint32_t seed, int length) {
+    auto draw = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto pick = [&draw](std::string_view from) { return from[draw(static_cast<uint32_t>(from.size()))]; };
+    std::string keys = toFirstChart(std::string(1, pick("ABCDE")), pick("01"));
+    for (int i = 0; i < length; ++i) {
+        const uint32_t x = draw(100);
+        if (x < 50) {
+            keys += std::string(draw(6) + 1, pick("12346789"));
+        } else if (x < 80) {
+            keys += pick("afbspynwjcgFF0123456");
+        } else if (x < 87) {
+            keys += std::to_string(draw(120)) + "{Enter}";
+        } else if (x < 93) {
+            keys += "{F2}";
+        } else if (x < 97) {
+            keys += std::string("{F1}") + pick("0123456789") + "{Enter}{Enter}x";
+        } else {
+            keys += "{Enter}";
+        }
+    }
+    return keys;
+}
+
+struct WindowGame {
+    uint32_t seed;
+    const char* clock;
+};
+
+constexpr WindowGame kWindowGames[] = {
+    {1, "10:00:07"}, {2, "12:34:56"}, {3, "07:08:09"}, {4, "23:59:59"},
+    {5, "01:02:03"}, {6, "11:11:11"}, {7, "00:00:00"}, {8, "18:30:45"},
+};
+
+TEST(VoyageLog, GamesReplayFromTheirLogsToTheSameScreenStateSoundAndRecord) {
+    for (const WindowGame& g : kWindowGames) {
+        SCOPED_TRACE("seed " + std::to_string(g.seed));
+        const Played played =
+            playAndLog(gameKeys(g.seed, 400), g.seed, g.clock, recordFileBytes(-5, "Nobody"));
+        ASSERT_TRUE(played.outcome.error.empty()) << played.outcome.error;
+        expectSame(played.outcome, replay(played.log));
+    }
+}
+
+TEST(VoyageLog, ALogCutAnywhereInItsLastLinesPlaysUpToItsLastWholeLine) {
+    const Played played = playAndLog(gameKeys(21, 100), 21, "12:34:56");
+    const std::string& log = played.log;
+    // The last three lines: two keys and the end line.
+    size_t from = log.size() - 1;
+    for (int lines = 0; lines < 3; ++lines) from = log.rfind('\n', from - 1);
+    for (size_t cut = from + 1; cut < log.size(); ++cut) {
+        SCOPED_TRACE("cut at byte " + std::to_string(cut));
+        const std::string torn = log.substr(0, cut);
+        const std::string whole = log.substr(0, log.rfind('\n', cut - 1) + 1);
+        const auto tornVoyage = parseVoyage(torn);
+        ASSERT_TRUE(std::holds_alternative<Voyage>(tornVoyage));
+        EXPECT_EQ(std::get<Voyage>(tornVoyage).keys.size(), std::get<Voyage>(parseVoyage(whole)).keys.size());
+        expectSame(replay(torn), replay(whole));
+    }
+}
+
+TEST(VoyageLog, LogsThatCannotBePlayedSayWhy) {
+    const std::string head = "brinemark voyage 1\nedition 1-00\nclock 10:00:00\nmodel FF\nrecord none\n";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"", "not a voyage log"},
+        {"brinemark voy", "not a voyage log"},
+        {"hello\n", "not a voyage log"},
+        {"brinemark voyage 2\nedition x\n", "version 2, which this edition cannot read"},
+        {"brinemark voyage 1\nclock 10:00:00\n", "head is incomplete"},
+        {head + "12 36 00\nnonsense\n13 36 00\n", "line 7: not a line of a voyage log"},
+        {head + "12 36\n", "line 6: not a key"},
+        {head + "12 36 00\n11 36 00\n", "line 7: a key before the one above it"},
+        {head + "12 36 00\nclosed 20\n30 36 00\n", "line 8: a line after the end"},
+        {head + "12 36 00\nmodel FF\n", "line 7: a line of the head among the keys"},
+        {head + "12 36 00\nclock 10:00:00\n", "line 7: a second time of day"},
+        {"brinemark voyage 1\nedition 1\nclock 25:00:00\n", "line 3: not a time of day"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto result = parseVoyage(c.text);
+        ASSERT_TRUE(std::holds_alternative<VoyageError>(result));
+        EXPECT_NE(std::get<VoyageError>(result).message.find(c.message), std::string::npos)
+            << std::get<VoyageError>(result).message;
+    }
+}
+
+TEST(VoyageLog, TheHeadReadsBackAsWritten) {
+    Voyage v;
+    v.edition = "1-0123456789ABCDEF";
+    v.clock = "21:09:58";
+    v.model = 0xFC;
+    for (const std::optional<std::vector<uint8_t>>& record :
+         {std::optional<std::vector<uint8_t>>{}, std::optional<std::vector<uint8_t>>{std::vector<uint8_t>{}},
+          std::optional<std::vector<uint8_t>>{recordFileBytes(1234, "Tom")}}) {
+        v.record = record;
+        const std::string text =
+            voyageHeader(v) + voyageKeyLine({5, {0, scan::kF1}}) + voyageEndLine(VoyageEnd::Over, 9);
+        const Voyage back = std::get<Voyage>(parseVoyage(text));
+        EXPECT_EQ(back.edition, v.edition);
+        EXPECT_EQ(back.clock, v.clock);
+        EXPECT_EQ(back.model, v.model);
+        EXPECT_EQ(back.record, v.record);
+        ASSERT_EQ(back.keys.size(), 1u);
+        EXPECT_EQ(back.keys[0].step, 5u);
+        EXPECT_EQ(back.keys[0].key.scanCode, scan::kF1);
+        EXPECT_EQ(back.end, VoyageEnd::Over);
+        EXPECT_EQ(back.endStep, 9u);
+    }
+}
+
+// ---- the log's file ----
+
+size_t countOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(VoyageLog, ALogThatCannotBeWrittenIsReportedOnceAndTheGamePlaysOn) {
+    const fs::path dir = makeGameDirectory(false);
+    writeBytes(dir / "not-a-directory", {1});
+    const struct {
+        const char* what;
+        fs::path path;
+        bool inDirectory;
+    } cases[] = {
+        {"a full disk", "/dev/full", false},
+        {"a directory that cannot be made", dir / "not-a-directory" / "voyages", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        VoyageWriter writer =
+            c.inDirectory ? VoyageWriter::inDirectory(c.path, {}) : VoyageWriter::atPath(c.path);
+        ScriptedGame g(toFirstChart("Tom") + "{F1}1{Enter}{Enter}{Enter}x");
+        VoyageRecorder recorder(g.m.keyboard(), writer);
+        g.host.attachKeys(&recorder);
+        writer.write(voyageHeader(Voyage{}));
+        g.run();
+        writer.write(voyageEndLine(VoyageEnd::Closed, g.m.keyboard().steps()));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(countOf(said, "no voyage log is kept"), 1u) << said;
+        EXPECT_FALSE(writer.writing());
+        EXPECT_EQ(g.game.s.playerName, "Tom");
+        EXPECT_EQ(g.game.s.keyInput, "x");  // the help library was left with x
+    }
+    fs::remove_all(dir);
+}
+
+TEST(VoyageLog, LogsAreNamedByTheirStartAndTheFiftyNewestAreKept) {
+    const fs::path dir = makeGameDirectory(false);
+    for (int i = 0; i < 55; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "20260101-0000%02d.voyage", i);
+        writeBytes(dir / name, {});
+    }
+    writeBytes(dir / "notes.txt", {});
+    std::tm started{};
+    started.tm_year = 2026 - 1900;
+    started.tm_mon = 11;
+    started.tm_mday = 24;
+    started.tm_hour = 18;
+    const VoyageWriter first = VoyageWriter::inDirectory(dir, started);
+    const VoyageWriter second = VoyageWriter::inDirectory(dir, started);
+    EXPECT_EQ(first.path().filename(), "20261224-180000.voyage");
+    EXPECT_EQ(second.path().filename(), "20261224-180000-2.voyage");
+    const std::vector<fs::path> kept = voyageFiles(dir);
+    ASSERT_EQ(kept.size(), kVoyagesKept);
+    EXPECT_EQ(kept.front().filename(), "20260101-000007.voyage");
+    EXPECT_EQ(kept.back().filename(), "20261224-180000-2.voyage");
+    EXPECT_TRUE(fs::exists(dir / "notes.txt"));
+    fs::remove_all(dir);
+}
+
+// ---- continuing and watching ----
+
+// The player's host for a voyage played back: keys only once the player has the helm.
+class HelmHost : public HeadlessHost {
+  public:
+    HelmHost(const fs::path& dir, const std::string& keysAtHelm)
+        : HeadlessHost(Options{dir, "00:00:00", 0xFF}) {
+        setScript(keysAtHelm);
+    }
+    void onPoll() override {
+        if (atHelm) HeadlessHost::onPoll();
+    }
+    bool atHelm = false;
+};
+
+struct Continued {
+    std::vector<uint8_t> screenAtHelm;
+    bool helm = false;
+    bool ended = false;
+    std::string newLog;
+};
+
+Continued playBack(const std::string& log, const fs::path& playerDir, VoyagePace pace, bool watching,
+                   const std::string& keysAtHelm) {
+    const Voyage voyage = std::get<Voyage>(parseVoyage(log));
+    HelmHost inner(playerDir, keysAtHelm);
+    VoyageHost host(inner, voyage.clock, voyage.model);
+    host.play(voyage, pace, watching);
+    const fs::path newLog = playerDir / "continued.voyage";
+    host.setNewLog([&] { return VoyageWriter::atPath(newLog); });
+    Machine m(host);
+    host.connect(m.keyboard());
+    Continued c;
+    host.setAtHelm([&] {
+        c.helm = true;
+        c.screenAtHelm.assign(m.display().memory().begin(), m.display().memory().end());
+        inner.atHelm = true;
+    });
+    Game game(m);
+    try {
+        runGame(game);
+        c.ended = true;
+        host.endLog(VoyageEnd::Over);
+    } catch (const HostStop&) {
+        host.endLog(VoyageEnd::Closed);
+    }
+    if (fs::exists(newLog)) c.newLog = readText(newLog);
+    return c;
+}
+
+TEST(VoyageLog, AContinuedVoyageComesBackToTheScreenItLeftAndNeverWritesTheRecordTwice) {
+    // The record set, the window closed at "Press any key to finish.".
+    const Played played =
+        playAndLog(toFirstChart("Tom") + "{Esc}xAnn{Enter}", 0, "09:30:00", recordFileBytes(-5, "Nobody"));
+    ASSERT_EQ(played.outcome.record, recordFileBytes(0, "Ann"));
+    const fs::path playerDir = makeGameDirectory();
+    const std::vector<uint8_t> later = recordFileBytes(77, "Later");  // set since by another game
+    writeBytes(playerDir / "rec.dat", later);
+
+    const Continued c = playBack(played.log, playerDir, VoyagePace::Hidden, false, "x");
+    EXPECT_TRUE(c.helm);
+    EXPECT_TRUE(c.screenAtHelm == played.outcome.screen) << "the screen at the helm is not the one left";
+    EXPECT_TRUE(c.ended);
+    EXPECT_EQ(readBytes(playerDir / "rec.dat"), later);
+    // The new log holds the old voyage and the key after it, and plays to the same end.
+    const Voyage continued = std::get<Voyage>(parseVoyage(c.newLog));
+    EXPECT_EQ(continued.keys.size(), std::get<Voyage>(parseVoyage(played.log)).keys.size() + 1);
+    EXPECT_EQ(continued.end, VoyageEnd::Over);
+    EXPECT_TRUE(replay(c.newLog).ended);
+    fs::remove_all(playerDir);
+}
+
+TEST(VoyageLog, WatchingAFinishedVoyageWritesNoFileOfThePlayer) {
+    const Played played = playAndLog(toFirstChart("Tom") + "{F1}1{Enter}{Enter}{Enter}x{Esc}xAnn{Enter}x", 0,
+                                     "09:30:00", recordFileBytes(-5, "Nobody"));
+    ASSERT_TRUE(played.outcome.ended);
+    const fs::path playerDir = makeGameDirectory();
+    const Continued c = playBack(played.log, playerDir, VoyagePace::Fastest, true, "");
+    EXPECT_TRUE(c.ended);
+    EXPECT_FALSE(c.helm);
+    EXPECT_FALSE(fs::exists(playerDir / "rec.dat"));
+    EXPECT_FALSE(fs::exists(playerDir / "temp.pic"));
+    fs::remove_all(playerDir);
+}
+
+}  // namespace
+}  // namespace bm::test
