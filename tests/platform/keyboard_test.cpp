@@ -22,6 +22,50 @@ std::string drain(Keyboard& keyboard) {
     return all;
 }
 
+// The machine's steps: a feed that notes the count it is asked at and hands in keys due then.
+struct NotingFeed : KeyFeed {
+    std::vector<uint64_t> asked;
+    std::vector<std::pair<uint64_t, KeyEvent>> due;
+    void beforeStep(uint64_t step, KeySink& keys) override {
+        asked.push_back(step);
+        for (const auto& [at, k] : due)
+            if (at == step) keys.press(k);
+        std::erase_if(due, [step](const auto& d) { return d.first == step; });
+    }
+};
+
+TEST(Keyboard, EveryLookIsAStepButAWaitsCheckCountsOnlyWhenItServes) {
+    Keyboard keyboard;
+    NotingFeed feed;
+    keyboard.setFeed(&feed);
+    (void)keyboard.takeKey();
+    keyboard.flush();
+    keyboard.serveTraps();
+    EXPECT_EQ(keyboard.steps(), 3u);
+    for (int i = 0; i < 3; ++i) keyboard.serveTrapsWhileWaiting();  // a wait woken three times
+    EXPECT_EQ(keyboard.steps(), 3u);
+    EXPECT_EQ(feed.asked, (std::vector<uint64_t>{0, 1, 2, 3, 3, 3}));
+
+    // F1 in the wait: the check serves it (a step), the handler polls (a step), and the check
+    // after the handler has returned is one more.
+    keyboard.armTrap(TrapKey::F1, [&] { (void)keyboard.takeKey(); });
+    keyboard.enableTrap(TrapKey::F1);
+    feed.due = {{3, kF1}};
+    keyboard.serveTrapsWhileWaiting();
+    EXPECT_EQ(keyboard.steps(), 6u);
+    EXPECT_FALSE(keyboard.trapPending(TrapKey::F1));
+}
+
+TEST(Keyboard, AKeyHandedInAtItsStepIsSeenByThatLookAndNoEarlier) {
+    Keyboard keyboard;
+    NotingFeed feed;
+    feed.due = {{2, key('a')}, {2, key('b')}, {4, key('c')}};
+    keyboard.setFeed(&feed);
+    std::string seen;
+    for (int i = 0; i < 6; ++i) seen += keyboard.takeKey() + ".";
+    EXPECT_EQ(seen, "..a.b.c..");
+}
+
 TEST(Keyboard, BufferHoldsFifteenKeysAndGivesOneOrTwoCharacters) {
     Keyboard keyboard;
     EXPECT_EQ(keyboard.takeKey(), "");
