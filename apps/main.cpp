@@ -172,12 +172,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::tm started = localNow();
-    VoyageHost voyageHost(*host, voyage ? voyage->clock.empty() ? "00:00:00" : voyage->clock : "",
-                          voyage ? voyage->model : host->machineModel());
+    // A new game's time of day is the real one, taken when the game asks for it.
+    std::string clock;
+    if (voyage) clock = voyage->clock.empty() ? "00:00:00" : voyage->clock;
+    VoyageHost voyageHost(*host, clock, voyage ? voyage->model : host->machineModel());
     const std::filesystem::path logs = voyagesDirectory();
     if (voyage) {
         voyageHost.play(*voyage, parsed.resume ? VoyagePace::Hidden : VoyagePace::Speed1, !parsed.resume);
         voyageHost.setNewLog([&logs] { return VoyageWriter::inDirectory(logs, localNow()); });
+        // Where SDL shows nothing no key can come to take the helm: a watched voyage just ends.
+        if (host->invisible() && parsed.replay) voyageHost.setAtEnd([] { throw HostStop{0}; });
     }
     Machine machine(voyageHost);
     voyageHost.connect(machine.keyboard());
@@ -192,7 +196,7 @@ int main(int argc, char** argv) {
     try {
         runGame(game, Phase::Startup);
         voyageHost.endLog(VoyageEnd::Over);
-        if (voyageHost.playing()) {
+        if (voyageHost.playing() && !host->invisible()) {
             // A watched voyage that ends with the game stays on the screen until a key.
             host->showNote("replay ended");
             host->waitForAnyKey();

@@ -80,6 +80,7 @@ void VoyageHost::play(const Voyage& voyage, VoyagePace pace, bool watching) {
     live_ = false;
     player_ = std::make_unique<VoyagePlayer>(voyage, [this] {
         ended_ = true;
+        if (atEnd_) atEnd_();
         if (watching_) {
             setPaused(true);
         } else {

@@ -52,6 +52,8 @@ class VoyageHost : public Host {
     // Where the log goes on when the player takes the helm of a played voyage: a new log that holds
     // the old one's head and keys so far.
     void setNewLog(std::function<VoyageWriter()> newLog) { newLog_ = std::move(newLog); }
+    // Runs when a played voyage has come to its end, before the replay pauses or the helm is given.
+    void setAtEnd(std::function<void()> atEnd) { atEnd_ = std::move(atEnd); }
     // Runs when the player has taken the helm.
     void setAtHelm(std::function<void()> atHelm) { atHelm_ = std::move(atHelm); }
 
@@ -137,6 +139,7 @@ class VoyageHost : public Host {
     bool live_ = true;
     std::function<VoyageWriter()> newLog_;
     std::function<void()> atHelm_;
+    std::function<void()> atEnd_;
     VoyageWriter writer_;
     std::filesystem::path logPath_;
     std::unique_ptr<VoyageRecorder> recorder_;
