@@ -20,8 +20,8 @@
 #include "game/game.h"
 #include "game/state_fields.h"
 #include "host/headless_host.h"
-#include "platform/adapter_colours.h"
 #include "host/voyage_log.h"
+#include "platform/adapter_colours.h"
 
 namespace {
 

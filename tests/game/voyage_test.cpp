@@ -6,8 +6,8 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
+#include "game/state_fields.h"
 #include "host/voyage_host.h"
 #include "host/voyage_log.h"
 #include "scripted_game.h"
@@ -77,16 +77,12 @@ struct Outcome {
     std::string error;
 };
 
+// Every field of the state, as the runner's --state names them, and the random generator's state.
 std::string stateSummary(const Game& game) {
-    const GameState& s = game.s;
-    std::ostringstream out;
-    out << s.men << ' ' << s.repairPoints << ' ' << s.taels << ' ' << s.cannon << ' ' << s.grain << ' '
-        << s.points << ' ' << s.moveCount << ' ' << s.jewels << ' ' << s.prizeCrew << ' ' << s.prizeMoney
-        << ' ' << s.rankLevel << ' ' << s.fleeCount << ' ' << s.encounterCount << ' ' << s.soundOn << ' '
-        << s.palette << " [" << s.keyInput << "] [" << s.playerName << "] " << s.shipX << ',' << s.shipY
-        << ' ' << s.enemyType << ' ' << s.enemyMen << ' ' << s.aimX << ',' << s.aimY << ' ' << s.recordScore
-        << " [" << s.recordHolder << "] " << game.m.random().state();
-    return out.str();
+    std::string text;
+    for (const StateField& field : stateFields)
+        text += std::string(field.name) + "=" + fieldText(fieldValue(game.s, field)) + " ";
+    return text + "rng=" + std::to_string(game.m.random().state());
 }
 
 std::vector<uint8_t> readBytes(const fs::path& path) {
