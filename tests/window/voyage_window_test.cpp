@@ -326,6 +326,26 @@ TEST_F(VoyageWindow, AWindowKilledInTheMiddleOfAVoyageIsContinuedWhereItWas) {
     EXPECT_EQ(differences(headlessReplay(found[1]).screen, *after), 0);
 }
 
+TEST_F(VoyageWindow, WithoutRoomForItsLogTheGamePlaysOnAndSaysWhyOnce) {
+    // The voyages directory cannot be made: a file stands where it would be.
+    fs::create_directories(playerDir());
+    std::ofstream(voyagesDir()) << "in the way";
+    Child game = startWindow({}, "10:00:07");
+    const auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    send(fromChart({{{"6"}, 1500ms}}));
+    ASSERT_TRUE(settledPicture(*window));
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+    const std::string said = fileText(scratch / "game.log");
+    EXPECT_EQ(said.find("no voyage log is kept"), said.rfind("no voyage log is kept")) << said;
+    EXPECT_NE(said.find("no voyage log is kept"), std::string::npos) << said;
+    EXPECT_EQ(said.find("--resume"), std::string::npos) << said;
+    EXPECT_EQ(fileText(voyagesDir()), "in the way");
+    EXPECT_TRUE(fs::exists(playerDir() / "rec.dat"));
+}
+
 TEST_F(VoyageWindow, AVoyageIsWatchedAtTheSpeedAskedForAndTheHelmTaken) {
     Child game = startWindow({}, "10:00:07");
     auto window = x().findWindow("Brinemark", 20s);
