@@ -40,10 +40,10 @@ sanitize: deps
 	@grep -q '^BRINEMARK_WERROR:BOOL=$(WERROR)$$' build-asan/CMakeCache.txt || cmake -B build-asan -DBRINEMARK_WERROR=$(WERROR)
 	cmake --build build-asan
 	@# Pointers into different objects are never subtracted (the game's call-depth measure once did).
-	ASAN_OPTIONS=detect_invalid_pointer_pairs=2 ctest --test-dir build-asan --output-on-failure -E '^RealWindow\.'
+	ASAN_OPTIONS=detect_invalid_pointer_pairs=2 ctest --test-dir build-asan --output-on-failure -E '^(RealWindow|VoyageWindow)\.'
 	@# The real window loads the desktop's graphics and sound drivers, which keep some memory to the
 	@# end and are unloaded before the leak check can name them: those runs check memory errors only.
-	ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -R '^RealWindow\.'
+	ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -R '^(RealWindow|VoyageWindow)\.'
 
 play: build
 	./$(BUILD)/brinemark

@@ -201,6 +201,10 @@ Nanos VoyageHost::toReal(Nanos time) const {
 
 void VoyageHost::attachKeys(KeySink* sink) {
     sink_ = sink;
+    if (sink == nullptr) {  // the machine goes, and its keyboard with it
+        recorder_.reset();
+        keyboard_ = nullptr;
+    }
     inner_.attachKeys(sink != nullptr ? &controls_ : nullptr);
 }
 

@@ -108,6 +108,8 @@ class VoyageWindow : public testing::Test {
         env.push_back("LD_PRELOAD=" + kFakeTime.string());
         env.push_back("FAKETIME=2026-12-24 " + clock);
         env.push_back("DONT_FAKE_MONOTONIC=1");
+        // A sanitizer build lets the clock's library come first; the drivers' leaks are not ours.
+        env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
         return Child(argv, env, scratch / output);
     }
 
