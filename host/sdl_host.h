@@ -54,6 +54,7 @@ class SdlHost : public Host {
     // quarters of a second. Reporting an AT-class machine would double the harbour steps and the
     // first splash pause, which the old program doubled only because an AT counted twice as fast.
     uint8_t machineModel() const override { return 0xFF; }
+    void lineInput(bool reading) override { translator_.setLineInput(reading); }
 
     // Sleeps until the player presses a key of the game (or closes the window).
     void waitForAnyKey();

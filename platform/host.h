@@ -102,6 +102,10 @@ class Host {
     virtual uint8_t machineModel() const = 0;
     // The program has ended: the display goes back to the mode it had at start, if the host has one.
     virtual void restoreDisplay() {}
+    // The game starts (true) or stops (false) reading a typed line, a name or a quantity: a host
+    // with a real keyboard then takes the characters its layout types, where elsewhere it gives
+    // the digit keys by their position for steering and menus.
+    virtual void lineInput(bool /*reading*/) {}
 };
 
 }  // namespace bm

@@ -45,8 +45,14 @@ class Machine {
     Sound& sound() { return sound_; }
     Random& random() { return random_; }
 
-    // The start of a step: serves pending key traps.
-    void serveTraps() { keyboard_.serveTraps(); }
+    // The start of a step: serves pending key traps. A handler that runs while a line is read
+    // (the help library) takes its keys as everywhere else, not as typed text.
+    void serveTraps() {
+        if (readingLine_ && (keyboard_.trapPending(TrapKey::F1) || keyboard_.trapPending(TrapKey::F2)))
+            serveTrapsOutsideLine();
+        else
+            keyboard_.serveTraps();
+    }
     // Shows the screen on the host if it changed since the last frame.
     void present();
 
@@ -123,6 +129,7 @@ class Machine {
     void waitUntil(Nanos deadline);
     // Reads one typed line with echo and editing until Enter (the prompt is already shown).
     std::string readTypedLine();
+    void serveTrapsOutsideLine();
     void eraseCell(int row, int column);
 
     Host& host_;
@@ -135,6 +142,7 @@ class Machine {
     // Pictures saved while their file could not be written: loading one gives what was saved.
     std::map<std::string, std::vector<uint8_t>> keptPictures_;
     std::set<std::string> reported_;
+    bool readingLine_ = false;  // inputLine is reading the typed line
 };
 
 }  // namespace bm

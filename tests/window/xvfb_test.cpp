@@ -228,6 +228,33 @@ TEST_F(RealWindow, KeysTypedInTheWindowShowWhatTheHeadlessRunnerShowsAndClosingE
     EXPECT_TRUE(fs::exists(scratch / "player" / "brinemark" / "rec.dat"));
 }
 
+TEST_F(RealWindow, OnAFrenchLayoutNamesTakeItsLettersAndSingleKeysTheDigitsByPosition) {
+    ASSERT_TRUE(testing_x::runTool({"setxkbmap", "fr"}, x().environment())) << "setxkbmap failed";
+    // The layout is the display's: put back for the other tests whatever happens here.
+    struct UsLayoutAfter {
+        const XSession& session;
+        ~UsLayoutAfter() { testing_x::runTool({"setxkbmap", "us"}, session.environment()); }
+    } restore{x()};
+    Child game = startGame(kBuild);
+    const auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    // On this layout the unshifted digit row types "&é\"'(-è_çà": "agrave" is the key of 0,
+    // "eacute" that of 2.
+    playSteps(*window,
+              {
+                  {"the title", {}, ""},
+                  {"the sound menu", {"space"}, " "},
+                  {"silence from the top row's 0", {"agrave"}, "0"},
+                  {"the captain's name asked", {"space"}, " "},
+                  {"the name with the layout's letter", {"type:Zo", "eacute", "Return"}, "Zo\x82{Enter}"},
+                  {"the chart", {"space"}, " "},
+              },
+              true);
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+}
+
 TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
     Child game = startGame(kBuild);
     const auto window = x().findWindow("Brinemark", 20s);
