@@ -1,5 +1,6 @@
 #include "host/sdl_host.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "host/sdl_desktop.h"
 #include "host/sdl_screenshot.h"
 #include "platform/display.h"
 
@@ -38,6 +40,11 @@ bool requested(const char* variable) {
 
 // SDL falls back to drivers that show nothing; only a player who asks for one gets it.
 void openVideo() {
+    // The window's class, which the desktop entry names so that the desktop finds the running
+    // game's launcher (StartupWMClass on X, the application id on Wayland); the program's name
+    // would do the same until the program is renamed. A class the player set stays.
+    setenv("SDL_VIDEO_X11_WMCLASS", "brinemark", 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.brinemark.Brinemark", 0);
     if (!requested("SDL_VIDEODRIVER") && !requested("DISPLAY") && !requested("WAYLAND_DISPLAY"))
         throw HostSetupError("no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -72,7 +79,7 @@ SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installe
     openVideo();
     SDL_Rect desktop{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &desktop);
-    const WindowSize size = initialWindowSize(desktop.w, desktop.h);
+    const WindowSize size = initialWindowSize(options.scale, desktop.w, desktop.h);
     windowedWidth_ = size.w;
     windowedHeight_ = size.h;
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
@@ -82,7 +89,6 @@ SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installe
         SDL_Quit();
         throw HostSetupError("cannot open the window: " + why);
     }
-    SDL_SetWindowMinimumSize(window_, 320, 240);
     renderer_ = createRenderer(window_);
     if (renderer_ == nullptr) {
         const std::string why = SDL_GetError();
@@ -97,6 +103,8 @@ SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installe
     SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
     if (options.fullscreen) toggleFullscreen();
     SDL_ShowWindow(window_);
+    // Given once the window is shown: the size hints SDL writes while showing it carry no minimum.
+    SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
     SDL_StartTextInput();
     audio_ = std::make_unique<SdlAudio>(options.muted);
     if (audio_->muted()) SDL_SetWindowTitle(window_, "Brinemark (muted)");
@@ -287,13 +295,32 @@ void SdlHost::run(HostCommand command) {
 
 void SdlHost::toggleFullscreen() {
     if (fullscreen_) {
-        SDL_SetWindowFullscreen(window_, 0);
+        if (coversScreen_) {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            coversScreen_ = false;
+        } else {
+            SDL_SetWindowFullscreen(window_, 0);
+        }
+        SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
         SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
         SDL_SetWindowPosition(window_, windowedX_, windowedY_);
     } else {
         SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
         SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (windowManaged(window_)) {
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            // Nobody would make the window full screen, and SDL would draw for a screen-sized
+            // window that stayed small, showing a corner of the picture: the window itself
+            // covers the screen instead.
+            SDL_Rect bounds{0, 0, windowedWidth_, windowedHeight_};
+            SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+            SDL_RaiseWindow(window_);
+            coversScreen_ = true;
+        }
     }
     fullscreen_ = !fullscreen_;
     needsDraw_ = true;

@@ -88,6 +88,7 @@ class SdlHost : public Host {
     Prescale intermediateScale_{0, 0};
     bool targets_ = false;  // the renderer can draw into a texture
     bool fullscreen_ = false;
+    bool coversScreen_ = false;  // full screen without a window manager: borderless, screen-sized
     int windowedWidth_ = 0;
     int windowedHeight_ = 0;
     int windowedX_ = 0;

@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -305,6 +306,61 @@ TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
     // The title still waits for its key: none of the window's keys was one of the game's.
     ASSERT_TRUE(x().key("space"));
     ASSERT_TRUE(showsWithin(*window, headlessScreen(" ", true, status), 30s));
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+}
+
+// The window's place and size on the screen, as "X,Y WxH".
+std::string geometry(const XSession& x, const std::string& window) {
+    const auto text = testing_x::runTool({"xdotool", "getwindowgeometry", window}, x.environment());
+    if (!text) return "no geometry";
+    int left = 0, top = 0, w = 0, h = 0;
+    const size_t at = text->find("Position:");
+    const size_t size = text->find("Geometry:");
+    if (at == std::string::npos || size == std::string::npos ||
+        std::sscanf(text->c_str() + at, "Position: %d,%d", &left, &top) != 2 ||
+        std::sscanf(text->c_str() + size, "Geometry: %dx%d", &w, &h) != 2)
+        return "unreadable: " + *text;
+    return std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(w) + "x" +
+           std::to_string(h);
+}
+
+TEST_F(RealWindow, WithoutAWindowManagerFullScreenShowsTheWholePictureAndTheHintsAreSet) {
+    Child game = startGame(kBuild);
+    const auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    int status = 0;
+    const Picture title = headlessScreen("", true, status);
+    ASSERT_TRUE(showsWithin(*window, title, 30s));
+
+    // What a window manager reads: the smallest size, and the class the desktop entry names.
+    const auto hints =
+        testing_x::runTool({"xprop", "-id", *window, "WM_NORMAL_HINTS", "WM_CLASS"}, x().environment());
+    ASSERT_TRUE(hints);
+    EXPECT_NE(hints->find("minimum size: 320 by 240"), std::string::npos) << *hints;
+    std::ifstream desktopFile(fs::path(BRINEMARK_SOURCE_DIR) / "dist" / "org.brinemark.Brinemark.desktop");
+    std::string entry((std::istreambuf_iterator<char>(desktopFile)), {});
+    const size_t wmClass = entry.find("StartupWMClass=");
+    ASSERT_NE(wmClass, std::string::npos);
+    const std::string className = entry.substr(wmClass + 15, entry.find('\n', wmClass) - wmClass - 15);
+    EXPECT_NE(hints->find("\"" + className + "\""), std::string::npos) << *hints;
+
+    // Xvfb has no window manager: the window covers the screen by itself, the whole picture in it.
+    const std::string windowed = geometry(x(), *window);
+    ASSERT_TRUE(x().key("F11"));
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         geometry(x(), *window) != "0,0 1280x1024" && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(geometry(x(), *window), "0,0 1280x1024");
+    ASSERT_TRUE(showsWithin(*window, title, 10s));
+    // And back to its place and size.
+    ASSERT_TRUE(x().key("F11"));
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         geometry(x(), *window) != windowed && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(geometry(x(), *window), windowed);
+    ASSERT_TRUE(showsWithin(*window, title, 10s));
     ASSERT_TRUE(x().requestClose(*window));
     EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
 }
