@@ -24,6 +24,8 @@ constexpr Nanos kMillisecond = 1000000;
 // How long an idle poll of the keyboard sleeps when no event comes.
 constexpr int kIdleMilliseconds = 15;
 constexpr const char* kTitle = "Brinemark";
+// How long the title shows what was just done.
+constexpr Nanos kTitleNewsNanos = 2500 * kMillisecond;
 
 std::filesystem::path executableDirectory() {
     char* base = SDL_GetBasePath();
@@ -107,7 +109,7 @@ SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installe
     SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
     SDL_StartTextInput();
     audio_ = std::make_unique<SdlAudio>(options.muted);
-    if (audio_->muted()) SDL_SetWindowTitle(window_, "Brinemark (muted)");
+    restoreTitle();
     needsDraw_ = true;
     pumpEvents();
     if (files_.dataDirs().empty())
@@ -184,6 +186,7 @@ void SdlHost::pumpEvents() {
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
     if (needsDraw_) draw();
+    if (titleUntil_ != 0 && now() >= titleUntil_) restoreTitle();
 }
 
 void SdlHost::waitUntil(Nanos deadline) {
@@ -285,7 +288,7 @@ void SdlHost::run(HostCommand command) {
             break;
         case HostCommand::ToggleMute:
             audio_->setMuted(!audio_->muted());
-            SDL_SetWindowTitle(window_, audio_->muted() ? "Brinemark (muted)" : kTitle);
+            flashTitle(audio_->muted() ? "muted" : "unmuted");
             break;
         case HostCommand::CopyText:
             copyScreenText();
@@ -333,30 +336,28 @@ void SdlHost::saveScreenshot() {
     const std::time_t clock = std::time(nullptr);
     std::tm when{};
     localtime_r(&clock, &when);
-    if (const auto path = bm::saveScreenshot(dir, FrameView{memory_.data(), background_, palette_}, when))
+    if (const auto path = bm::saveScreenshot(dir, FrameView{memory_.data(), background_, palette_}, when)) {
         std::printf("brinemark: screenshot %s\n", path->c_str());
-    else
+        flashTitle("screenshot " + homeAbbreviated(*path, processEnvironment()));
+    } else {
         std::fprintf(stderr, "brinemark: cannot write a screenshot into %s\n", dir.c_str());
+        flashTitle("no screenshot: cannot write into " + homeAbbreviated(dir, processEnvironment()));
+    }
     std::fflush(stdout);
 }
 
+void SdlHost::flashTitle(const std::string& news) {
+    SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + news).c_str());
+    titleUntil_ = std::max<Nanos>(1, now() + kTitleNewsNanos);
+}
+
+void SdlHost::restoreTitle() {
+    titleUntil_ = 0;
+    SDL_SetWindowTitle(window_, audio_->muted() ? "Brinemark (muted)" : kTitle);
+}
+
 void SdlHost::copyScreenText() {
-    Display shown;
-    shown.loadMemory(memory_.data(), memory_.size());
-    std::string text;
-    std::string blankRows;
-    for (int row = 1; row <= Display::kRows; ++row) {
-        std::string line = screenRowText(shown, row);
-        line.erase(line.find_last_not_of(' ') + 1);
-        // Blank rows at the end are left out.
-        if (line.empty()) {
-            blankRows += "\n";
-            continue;
-        }
-        text += blankRows + line + "\n";
-        blankRows.clear();
-    }
-    SDL_SetClipboardText(text.c_str());
+    SDL_SetClipboardText(screenText(memory_.data()).c_str());
 }
 
 std::string SdlHost::timeOfDay() {

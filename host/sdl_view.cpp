@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/adapter_colours.h"
+#include "platform/display.h"
 
 namespace bm {
 
@@ -109,6 +110,24 @@ uint32_t adapterColour(int index) {
 
 std::array<uint32_t, 4> frameColours(int background, int palette) {
     return screenColours(background, palette);
+}
+
+std::string screenText(const uint8_t* memory) {
+    Display shown;
+    shown.loadMemory(memory, kScreenMemoryBytes);
+    std::string text;
+    std::string blankRows;
+    for (int row = 1; row <= Display::kRows; ++row) {
+        std::string line = screenRowText(shown, row, U' ');
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (line.empty()) {
+            blankRows += "\n";
+            continue;
+        }
+        text += blankRows + line + "\n";
+        blankRows.clear();
+    }
+    return text;
 }
 
 void decodeScreen(const uint8_t* memory, uint8_t* colourNumbers) {

@@ -68,6 +68,11 @@ inline constexpr int kScreenHeight = 200;
 inline constexpr size_t kScreenPixels = size_t{kScreenWidth} * kScreenHeight;
 inline constexpr size_t kScreenMemoryBytes = 16384;
 
+// The screen's text as Alt+C copies it: the 25 rows read back as the headless runner reads them,
+// but a cell of a picture as a space; each row without its trailing spaces, and the blank rows at
+// the end left out.
+std::string screenText(const uint8_t* memory);
+
 // The colour number 0..3 of every pixel, row by row, from the interleaved screen memory.
 void decodeScreen(const uint8_t* memory, uint8_t* colourNumbers);
 // The frame as 0xFFRRGGBB pixels, row by row (kScreenPixels of them).

@@ -106,6 +106,9 @@ class Host {
     // with a real keyboard then takes the characters its layout types, where elsewhere it gives
     // the digit keys by their position for steering and menus.
     virtual void lineInput(bool /*reading*/) {}
+    // The game's sound effects were switched on or off (its F2 key): a host with a window may say
+    // so beside the picture. The screen itself is never touched.
+    virtual void soundSwitched(bool /*on*/) {}
 };
 
 }  // namespace bm

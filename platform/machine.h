@@ -93,6 +93,8 @@ class Machine {
     void enableKeyTrap(TrapKey key);
     void disableKeyTrap(TrapKey key);
     uint8_t readKeyboardFlags();
+    // The game switched its sound effects (F2): the host hears of it, the game goes on unchanged.
+    void soundSwitched(bool on) { host_.soundSwitched(on); }
     void writeKeyboardFlags(uint8_t value);
 
     // Line input: the prompt, "? ", the typed line with echo and backspace editing until Enter.

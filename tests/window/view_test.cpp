@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/sdl_view.h"
+#include "platform/display.h"
 
 namespace bm {
 namespace {
@@ -137,6 +138,18 @@ TEST(Picture, ScreenMemoryIsReadInterleavedAndColouredOnlyFromTheFramesColours) 
     EXPECT_EQ(pixels[2], 0xFFAA00AAu);
     EXPECT_EQ(pixels[3], 0xFFFFFFFFu);
     EXPECT_EQ(pixels[198 * 320 + 319], 0xFFFFFFFFu);
+}
+
+TEST(Picture, CopiedTextHasSpacesForThePicturesCellsAndNoTrailingBlanks) {
+    Display d;
+    d.locate(1, 1);
+    d.printText("Gold? ");
+    d.fillBox(0, 16, 15, 23, 2);  // a picture over the first two cells of row 3
+    d.locate(3, 4);
+    d.printText("x");
+    d.locate(24, 1);
+    d.printText(" ");
+    EXPECT_EQ(screenText(d.memory().data()), "Gold?\n\n   x\n");
 }
 
 TEST(Picture, ScaleModesByName) {

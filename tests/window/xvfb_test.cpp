@@ -172,6 +172,18 @@ class RealWindow : public testing::Test {
                << differing << " pixels differ from the headless screen (pictures in " << scratch << ")";
     }
 
+    bool titleBecomes(const std::string& window, const std::string& title,
+                      std::chrono::seconds timeout) const {
+        std::optional<std::string> name;
+        for (auto deadline = std::chrono::steady_clock::now() + timeout;
+             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+            name = x().windowName(window);
+            if (name == title) return true;
+        }
+        ADD_FAILURE() << "the title is \"" << name.value_or("(none)") << "\", not \"" << title << "\"";
+        return false;
+    }
+
     struct Step {
         const char* what;
         std::vector<std::string> keys;  // xdotool key names, or "type:" and a text
@@ -281,6 +293,12 @@ TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
         EXPECT_TRUE(picture->pixels == title.pixels) << shot << " is not the screen";
     }
 
+    // F12's title names the picture's place (the player's directory here is not below HOME).
+    const auto shotTitle = x().windowName(*window).value_or("");
+    EXPECT_TRUE(shotTitle == "Brinemark - screenshot " + shots[0].string() ||
+                shotTitle == "Brinemark - screenshot " + shots[1].string())
+        << shotTitle;
+
     // Alt+C: the screen's text on the clipboard.
     ASSERT_TRUE(x().key("alt+c"));
     std::optional<std::string> copied;
@@ -289,13 +307,18 @@ TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
         copied = x().clipboardText(2s);
     EXPECT_EQ(copied, headlessText(""));
 
-    // Alt+M: the window says it is muted, and says so no longer after the second press.
+    // Alt+M: the title says so for a moment, then stays "(muted)"; the second press undoes it.
     ASSERT_TRUE(x().key("alt+m"));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(x().windowName(*window), std::optional<std::string>("Brinemark (muted)"));
+    EXPECT_TRUE(titleBecomes(*window, "Brinemark - muted", 2s));
+    EXPECT_TRUE(titleBecomes(*window, "Brinemark (muted)", 5s));
     ASSERT_TRUE(x().key("alt+m"));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(x().windowName(*window), std::optional<std::string>("Brinemark"));
+    EXPECT_TRUE(titleBecomes(*window, "Brinemark - unmuted", 2s));
+    EXPECT_TRUE(titleBecomes(*window, "Brinemark", 5s));
+
+    // F2 is the game's own key: its sound effects, off at the start, come on, and the title says so.
+    ASSERT_TRUE(x().key("F2"));
+    EXPECT_TRUE(titleBecomes(*window, "Brinemark - sound on", 2s));
+    EXPECT_TRUE(titleBecomes(*window, "Brinemark", 5s));
 
     // Covered and uncovered, then made smaller: the picture is drawn anew each time.
     ASSERT_TRUE(x().coverAndUncover(*window));
@@ -305,7 +328,7 @@ TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
 
     // The title still waits for its key: none of the window's keys was one of the game's.
     ASSERT_TRUE(x().key("space"));
-    ASSERT_TRUE(showsWithin(*window, headlessScreen(" ", true, status), 30s));
+    ASSERT_TRUE(showsWithin(*window, headlessScreen("{F2} ", true, status), 30s));
     ASSERT_TRUE(x().requestClose(*window));
     EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
 }
