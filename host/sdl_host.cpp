@@ -49,12 +49,18 @@ void openVideo() {
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.brinemark.Brinemark", 0);
     if (!requested("SDL_VIDEODRIVER") && !requested("DISPLAY") && !requested("WAYLAND_DISPLAY"))
         throw HostSetupError("no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        throw HostSetupError(std::string("cannot open the display: ") + SDL_GetError());
+    std::optional<QuietStandardError> quiet(std::in_place);
+    const bool opened = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    quiet.reset();
+    if (!opened) {
+        const std::string why = SDL_GetError();
+        throw HostSetupError(requested("SDL_VIDEODRIVER") ? "cannot open the display: " + why
+                                                          : displayProblem("SDL: " + why));
+    }
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     if (!requested("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy")) {
         SDL_Quit();
-        throw HostSetupError("no display to open the window on (SDL found only its invisible driver)");
+        throw HostSetupError(displayProblem("SDL found only its invisible driver"));
     }
 }
 

@@ -86,11 +86,14 @@ class RealWindow : public testing::Test {
         return startProgram({(kBuild / "brinemark").string(), "--data-dir", dataDir.string()});
     }
 
-    Child startProgram(const std::vector<std::string>& argv) const {
+    // The settings in `more` come last and win.
+    Child startProgram(const std::vector<std::string>& argv,
+                       const std::vector<std::string>& more = {}) const {
         auto env = x().environment();
         env.push_back("XDG_DATA_HOME=" + (scratch / "player").string());
         env.push_back("BRINEMARK_DATA_DIR=");
         env.push_back("SDL_AUDIODRIVER=dummy");  // the sound card's callback runs, silently
+        env.insert(env.end(), more.begin(), more.end());
         return Child(argv, env, scratch / "game.log");
     }
 
@@ -388,6 +391,23 @@ TEST_F(RealWindow, WithoutAWindowManagerFullScreenShowsTheWholePictureAndTheHint
     EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
 }
 
+TEST_F(RealWindow, WithoutASoundDeviceOneLineSaysSoAndTheSoundLibrariesAreQuiet) {
+    // ALSA asked for a card that no machine has: it fails as on a machine without a sound card.
+    Child game = startProgram({(kBuild / "brinemark").string(), "--data-dir", kBuild.string()},
+                              {"SDL_AUDIODRIVER=alsa", "ALSA_CARD=brinemark-no-such-card"});
+    const auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    int status = 0;
+    ASSERT_TRUE(showsWithin(*window, headlessScreen("", true, status), 30s));  // the game plays on
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+    std::ifstream logFile(scratch / "game.log");
+    const std::string log((std::istreambuf_iterator<char>(logFile)), {});
+    EXPECT_EQ(log.find("ALSA lib"), std::string::npos) << log;
+    EXPECT_EQ(log.rfind("brinemark: no sound device (", 0), 0u) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}
+
 TEST_F(RealWindow, PlatformErrorIsShownInTheWindowUntilAKeyThenTheGameStopsWithStatus1) {
     // No data files: the title picture is missing.
     Child game = startGame(scratch / "empty");
@@ -429,6 +449,20 @@ TEST(Window, WithoutADisplayTheProgramSaysSoAndStopsButADriverAskedForIsUsed) {
     EXPECT_EQ(run->status, 1);
     EXPECT_NE(run->output.find("no display"), std::string::npos) << run->output;
 
+    // A display that is named but cannot be opened is named, with what was found there, in one line.
+    const auto named =
+        testing_x::runProgram({(kBuild / "brinemark").string()},
+                              {"DISPLAY=:9876", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 20s, true);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->status, 1);
+    EXPECT_EQ(
+        named->output.rfind("brinemark: cannot open the X display \":9876\" named by DISPLAY: no X server is "
+                            "running there",
+                            0),
+        0u)
+        << named->output;
+    EXPECT_EQ(std::count(named->output.begin(), named->output.end(), '\n'), 1) << named->output;
+
     // A driver asked for by name is used even though it shows nothing: the game runs on, waiting
     // for a key at its title, until it is stopped.
     const auto asked = testing_x::runProgram(
@@ -466,6 +500,36 @@ TEST(Window, AnErrorWithAnInvisibleDriverEndsAtOnce) {
     }
     ::umount((scratch / "home").c_str());
     fs::remove_all(scratch);
+}
+
+TEST(Window, CommandLineTakesValuesAfterAnEqualsSignAndShortHelpAndVersion) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string start;  // what the output begins with
+    } cases[] = {
+        {{"-V"}, 0, "brinemark " BRINEMARK_VERSION_TEXT "\n"},
+        {{"--version"}, 0, "brinemark " BRINEMARK_VERSION_TEXT "\n"},
+        {{"-h"}, 0, "usage: brinemark"},
+        {{"--scale=blur"}, 2, "brinemark: --scale is sharp, pixel or square, not blur\n"},
+        {{"--scale"}, 2, "brinemark: --scale needs a value\n"},
+        {{"--data-dir="}, 2, "brinemark: --data-dir needs a value\n"},
+        {{"--mute=yes"}, 2, "brinemark: --mute takes no value\n"},
+        {{"-x"}, 2, "brinemark: unknown option -x\n"},
+        // Understood, so the program goes on to the display, which is not there.
+        {{"--scale=pixel", "--data-dir=/nowhere", "--mute"}, 1, "brinemark: cannot open the X display"},
+        {{"--scale", "square", "--data-dir", "/nowhere"}, 1, "brinemark: cannot open the X display"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {(kBuild / "brinemark").string()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args[0]);
+        const auto run =
+            testing_x::runProgram(argv, {"DISPLAY=:9876", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 20s, true);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->status, c.status);
+        EXPECT_EQ(run->output.rfind(c.start, 0), 0u) << run->output;
+    }
 }
 
 }  // namespace
