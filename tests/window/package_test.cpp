@@ -51,7 +51,7 @@ TEST(Package, TheDebianPackageHoldsTheGameItsDataAndDesktopFilesAndDependsOnRunt
     };
     for (const int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
-        files.emplace_back("usr/share/icons/hicolor/" + dir + "/apps/" + app + ".png");
+        files.push_back(fs::path("usr/share/icons/hicolor") / dir / "apps" / (app + ".png"));
     }
     for (const fs::path& f : files) EXPECT_TRUE(fs::is_regular_file(root / f)) << f;
 
