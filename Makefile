@@ -21,21 +21,23 @@ WERROR ?= ON
 
 all: build
 
-# Installs the packages of $(1) that are missing. A package counts only when fully installed: one
-# left half-installed by an interrupted run is installed again.
+# Installs the packages of $(1) that are missing, with the apt-get options $(2). A package counts
+# only when fully installed: one left half-installed by an interrupted run is installed again.
 define install_packages
 	@missing=""; for p in $(1); do dpkg-query -W -f='$${db:Status-Abbrev}' $$p 2>/dev/null | grep -q '^ii' || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
-	  $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
+	  $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y $(2) $$missing; \
 	fi
 endef
 
 deps:
 	$(call install_packages,$(PACKAGES))
 
+# Only what they depend on: the packages they merely recommend (manual pages, fakeroot, ...) are
+# not needed to build or play.
 play-deps:
-	$(call install_packages,$(PLAY_PACKAGES))
+	$(call install_packages,$(PLAY_PACKAGES),--no-install-recommends)
 
 # The full build: tests and benchmarks included (a build first made by `make play` is widened).
 configure: deps
