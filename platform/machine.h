@@ -93,9 +93,9 @@ class Machine {
     void enableKeyTrap(TrapKey key);
     void disableKeyTrap(TrapKey key);
     uint8_t readKeyboardFlags();
+    void writeKeyboardFlags(uint8_t value);
     // The game switched its sound effects (F2): the host hears of it, the game goes on unchanged.
     void soundSwitched(bool on) { host_.soundSwitched(on); }
-    void writeKeyboardFlags(uint8_t value);
 
     // Line input: the prompt, "? ", the typed line with echo and backspace editing until Enter.
     // Without stayOnLine the cursor moves to the next row after Enter.
