@@ -442,6 +442,12 @@ TEST_F(RealWindow, InstalledGameFindsItsDataAndKeepsTheRecordInThePlayersDirecto
     EXPECT_FALSE(fs::exists(*prefix / "share" / "brinemark" / "rec.dat"));
 }
 
+// A display named that no server answers at. SDL looks for it through the desktop's libraries,
+// which keep some memory to the end: a sanitizer build checks memory errors only there, as it does
+// for the real window.
+const std::vector<std::string> kNoDisplayThere = {
+    "DISPLAY=:9876", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "ASAN_OPTIONS=detect_leaks=0"};
+
 TEST(Window, WithoutADisplayTheProgramSaysSoAndStopsButADriverAskedForIsUsed) {
     const auto run = testing_x::runProgram({(kBuild / "brinemark").string()},
                                            {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 20s, true);
@@ -450,9 +456,7 @@ TEST(Window, WithoutADisplayTheProgramSaysSoAndStopsButADriverAskedForIsUsed) {
     EXPECT_NE(run->output.find("no display"), std::string::npos) << run->output;
 
     // A display that is named but cannot be opened is named, with what was found there, in one line.
-    const auto named =
-        testing_x::runProgram({(kBuild / "brinemark").string()},
-                              {"DISPLAY=:9876", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 20s, true);
+    const auto named = testing_x::runProgram({(kBuild / "brinemark").string()}, kNoDisplayThere, 20s, true);
     ASSERT_TRUE(named);
     EXPECT_EQ(named->status, 1);
     EXPECT_EQ(
@@ -524,8 +528,7 @@ TEST(Window, CommandLineTakesValuesAfterAnEqualsSignAndShortHelpAndVersion) {
         std::vector<std::string> argv = {(kBuild / "brinemark").string()};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         SCOPED_TRACE(c.args[0]);
-        const auto run =
-            testing_x::runProgram(argv, {"DISPLAY=:9876", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 20s, true);
+        const auto run = testing_x::runProgram(argv, kNoDisplayThere, 20s, true);
         ASSERT_TRUE(run);
         EXPECT_EQ(run->status, c.status);
         EXPECT_EQ(run->output.rfind(c.start, 0), 0u) << run->output;
