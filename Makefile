@@ -67,7 +67,7 @@ play: play-deps
 	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DBRINEMARK_TESTS=OFF -DBRINEMARK_WERROR=$(WERROR)
 	@grep -q '^BRINEMARK_WERROR:BOOL=$(WERROR)$$' $(BUILD)/CMakeCache.txt || cmake -B $(BUILD) -DBRINEMARK_WERROR=$(WERROR)
 	cmake --build $(BUILD) --target brinemark brinemark_data
-	./$(BUILD)/brinemark
+	$(abspath $(BUILD))/brinemark
 
 # A Debian package of the game (CPack), in $(BUILD)/package.
 package: build
