@@ -1,32 +1,49 @@
 # Brinemark: `make play` builds and starts the game, `make test` builds and runs every test.
-# Both first install the Debian packages the build needs (apt-get, as root or through sudo).
+# Both first install the Debian packages they need (apt-get, as root or through sudo): `make play`
+# only what the game needs to build and run, `make test` everything the tests and tools need too.
 
 BUILD ?= build
 # Looked up when a build is configured, after deps has installed ninja.
 GENERATOR = $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
-PACKAGES := build-essential cmake ninja-build ccache clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev \
-            libsdl2-dev console-setup-linux libpng-dev libxtst-dev xvfb xdotool x11-apps desktop-file-utils appstream faketime
+# The game: the compiler, CMake, SDL2 for the window and sound, libpng for the screenshots and the
+# console font the text glyphs are converted from.
+PLAY_PACKAGES := build-essential cmake ninja-build libsdl2-dev libpng-dev console-setup-linux
+# Everything else: the tests, the source checks, the benchmarks, the X tools the window tests drive
+# the game with, and the package checks.
+PACKAGES := $(PLAY_PACKAGES) ccache clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev \
+            libxtst-dev xvfb xdotool x11-apps x11-utils x11-xkb-utils desktop-file-utils appstream lintian faketime
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # The build has no warnings: these builds keep it so by treating them as errors (make WERROR=OFF
 # to look past one).
 WERROR ?= ON
 
-.PHONY: all deps configure build test play sanitize clean bench bench-window
+.PHONY: all deps play-deps configure build test play sanitize clean bench bench-window package
 
 all: build
 
-deps:
-	@# A package counts only when fully installed: one left half-installed by an interrupted run is
-	@# installed again.
-	@missing=""; for p in $(PACKAGES); do dpkg-query -W -f='$${db:Status-Abbrev}' $$p 2>/dev/null | grep -q '^ii' || missing="$$missing $$p"; done; \
+# Installs the packages of $(1) that are missing, with the apt-get options $(2). A package counts
+# only when fully installed: one left half-installed by an interrupted run is installed again.
+define install_packages
+	@missing=""; for p in $(1); do dpkg-query -W -f='$${db:Status-Abbrev}' $$p 2>/dev/null | grep -q '^ii' || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
-	  $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
+	  $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y $(2) $$missing; \
 	fi
+endef
 
+deps:
+	$(call install_packages,$(PACKAGES))
+
+# Only what they depend on: the packages they merely recommend (manual pages, fakeroot, ...) are
+# not needed to build or play.
+play-deps:
+	$(call install_packages,$(PLAY_PACKAGES),--no-install-recommends)
+
+# The full build: tests and benchmarks included (a build first made by `make play` is widened).
 configure: deps
 	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DBRINEMARK_WERROR=$(WERROR)
 	@grep -q '^BRINEMARK_WERROR:BOOL=$(WERROR)$$' $(BUILD)/CMakeCache.txt || cmake -B $(BUILD) -DBRINEMARK_WERROR=$(WERROR)
+	@! grep -q '^BRINEMARK_TESTS:BOOL=OFF' $(BUILD)/CMakeCache.txt || cmake -B $(BUILD) -DBRINEMARK_TESTS=ON
 
 build: configure
 	cmake --build $(BUILD)
@@ -45,8 +62,16 @@ sanitize: deps
 	@# end and are unloaded before the leak check can name them: those runs check memory errors only.
 	ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -R '^(RealWindow|VoyageWindow)\.'
 
-play: build
-	./$(BUILD)/brinemark
+# Only the game and its data files; a build made by `make test` before is used as it is.
+play: play-deps
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DBRINEMARK_TESTS=OFF -DBRINEMARK_WERROR=$(WERROR)
+	@grep -q '^BRINEMARK_WERROR:BOOL=$(WERROR)$$' $(BUILD)/CMakeCache.txt || cmake -B $(BUILD) -DBRINEMARK_WERROR=$(WERROR)
+	cmake --build $(BUILD) --target brinemark brinemark_data
+	$(abspath $(BUILD))/brinemark
+
+# A Debian package of the game (CPack), in $(BUILD)/package.
+package: build
+	cd $(BUILD) && cpack -G DEB -B package
 
 bench: build
 	./$(BUILD)/bench/brinemark_bench

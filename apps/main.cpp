@@ -32,7 +32,9 @@ constexpr const char* kUsage =
     "  --replay LOG      watch a voyage again: + and - change the speed, Space pauses,\n"
     "                    Enter takes the helm\n"
     "  --resume          continue the last unfinished voyage where it was\n"
-    "  --help, --version\n"
+    "  -h, --help        show this help\n"
+    "  -V, --version     show the version\n"
+    "A value may also follow its option after '=': --scale=pixel.\n"
     "\n"
     "In the game: F12 saves a screenshot, Alt+C copies the screen's text.\n"
     "The record and screenshots are kept in $XDG_DATA_HOME/brinemark (~/.local/share/brinemark),\n"
@@ -53,13 +55,21 @@ Parsed parseOptions(int argc, char** argv) {
         return parsed;
     };
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+        std::string arg = argv[i];
+        // "--option=value" is "--option value".
+        std::optional<std::string> attached;
+        if (const size_t equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            attached = arg.substr(equals + 1);
+            arg.erase(equals);
+        }
+        const bool takesValue = arg == "--scale" || arg == "--data-dir" || arg == "--replay";
+        if (attached && !takesValue) return fail(arg + " takes no value");
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             parsed.exitNow = 0;
             return parsed;
         }
-        if (arg == "--version") {
+        if (arg == "--version" || arg == "-V") {
             std::printf("brinemark %s\n", BRINEMARK_VERSION);
             parsed.exitNow = 0;
             return parsed;
@@ -72,9 +82,10 @@ Parsed parseOptions(int argc, char** argv) {
             parsed.options.muted = true;
         } else if (arg == "--resume") {
             parsed.resume = true;
-        } else if (arg == "--scale" || arg == "--data-dir" || arg == "--replay") {
-            if (i + 1 >= argc) return fail(arg + " needs a value");
-            const std::string value = argv[++i];
+        } else if (takesValue) {
+            if (!attached && i + 1 >= argc) return fail(arg + " needs a value");
+            const std::string value = attached ? *attached : argv[++i];
+            if (value.empty()) return fail(arg + " needs a value");
             if (arg == "--data-dir") {
                 parsed.options.dataDir = value;
             } else if (arg == "--replay") {

@@ -1,10 +1,12 @@
 // Draws the program's icon from the player's own ship, the chart icon of the sprite sheet: the
-// ten-by-ten sprite in the title palette on the sea blue, with a margin of three pixels, each
-// pixel scaled up whole to the icon's size.
+// ten-by-ten sprite in the title palette on the sea blue, centred, each of its pixels drawn as a
+// whole square of the icon's pixels (the largest that leaves a margin of at least one sprite
+// pixel all round), so that even the 16-pixel icon shows the ship sharp, never blurred.
 //
 // brinemark_make_icon SPRITES_TXT OUTPUT_PNG SIZE
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -17,7 +19,7 @@
 namespace {
 
 constexpr const char* kSprite = "figure8";
-constexpr int kGrid = 16;  // the sprite and its margin, in sprite pixels
+constexpr int kMargin = 1;  // the least margin, in sprite pixels
 // Colour 0 the game's sea blue, 1..3 the title palette's cyan, magenta, white.
 constexpr auto kColours = bm::screenColours(1, 1);
 
@@ -50,19 +52,22 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::string> sprite = readSprite(argv[1]);
     const int size = std::stoi(argv[3]);
-    if (sprite.empty() || sprite.size() > kGrid - 2 || size % kGrid != 0) {
-        std::cerr << "brinemark_make_icon: no " << kSprite << " that fits, or a size not a multiple of "
-                  << kGrid << "\n";
+    const int height = static_cast<int>(sprite.size());
+    const int width = sprite.empty() ? 0 : static_cast<int>(sprite[0].size());
+    const int scale = std::max(height, width) == 0 ? 0 : size / (std::max(height, width) + 2 * kMargin);
+    if (scale < 1) {
+        std::cerr << "brinemark_make_icon: no " << kSprite << ", or it does not fit in " << size
+                  << " pixels\n";
         return 1;
     }
-    const int scale = size / kGrid;
-    const int top = (kGrid - static_cast<int>(sprite.size())) / 2;
-    const int left = (kGrid - static_cast<int>(sprite[0].size())) / 2;
+    // In icon pixels, where the sprite's first row and column begin.
+    const int top = (size - height * scale) / 2;
+    const int left = (size - width * scale) / 2;
     std::vector<uint8_t> rgb(static_cast<size_t>(size) * size * 3);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const int row = y / scale - top;
-            const int column = x / scale - left;
+            const int row = y >= top ? (y - top) / scale : -1;
+            const int column = x >= left ? (x - left) / scale : -1;
             int colour = 0;
             if (row >= 0 && row < static_cast<int>(sprite.size()) && column >= 0 &&
                 column < static_cast<int>(sprite[static_cast<size_t>(row)].size()))

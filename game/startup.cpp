@@ -176,9 +176,11 @@ void toggleSound(Game& game) {
         game.s.soundOn = -1;
         game.s.keyInput.clear();
         flushKeys(game);
+        game.m.soundSwitched(true);
         return;
     }
     game.s.soundOn = 0;
+    game.m.soundSwitched(false);
 }
 
 void nextGoal(Game& game) {

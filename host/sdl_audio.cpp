@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
+
+#include "host/sdl_desktop.h"
 
 namespace bm {
 
@@ -18,8 +21,12 @@ Nanos hostClock() {
 }
 
 SdlAudio::SdlAudio(bool muted) : muted_(muted) {
+    // The sound libraries' complaints on a machine without a sound card (ALSA's many lines of
+    // "cannot find card") are kept off standard error; one line of the game's says it instead.
+    std::optional<QuietStandardError> quiet(std::in_place);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "brinemark: no sound (%s)\n", SDL_GetError());
+        quiet.reset();
+        std::fprintf(stderr, "brinemark: no sound device (%s); the game plays silently\n", SDL_GetError());
         return;
     }
     SDL_AudioSpec want{};
@@ -32,8 +39,9 @@ SdlAudio::SdlAudio(bool muted) : muted_(muted) {
     SDL_AudioSpec have{};
     // The rate, format and channels are SDL's to convert; only the period may differ.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    quiet.reset();
     if (device_ == 0) {
-        std::fprintf(stderr, "brinemark: no sound (%s)\n", SDL_GetError());
+        std::fprintf(stderr, "brinemark: no sound device (%s); the game plays silently\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }

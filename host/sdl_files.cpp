@@ -45,6 +45,14 @@ fs::path playerDirectory(const EnvironmentReader& env) {
     return homeDirectory(env) / ".local" / "share" / kGameFolder;
 }
 
+std::string homeAbbreviated(const fs::path& path, const EnvironmentReader& env) {
+    const fs::path home = homeDirectory(env).lexically_normal();
+    const fs::path relative = path.lexically_normal().lexically_relative(home);
+    if (home == "/" || relative.empty() || *relative.begin() == ".." || *relative.begin() == ".")
+        return path.string();
+    return (fs::path("~") / relative).string();
+}
+
 std::vector<fs::path> dataDirectoryCandidates(const DataSearch& search, const EnvironmentReader& env) {
     std::vector<fs::path> places;
     if (search.explicitDir) {

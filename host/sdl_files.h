@@ -20,6 +20,9 @@ EnvironmentReader processEnvironment();
 // relative, which the base directory rules say to ignore) ~/.local/share/brinemark.
 std::filesystem::path playerDirectory(const EnvironmentReader& env);
 
+// A path as a player reads it best: "~/..." below the home directory, otherwise as it is.
+std::string homeAbbreviated(const std::filesystem::path& path, const EnvironmentReader& env);
+
 struct DataSearch {
     std::optional<std::filesystem::path> explicitDir;  // --data-dir
     std::filesystem::path executableDir;               // where the program lies

@@ -1,5 +1,6 @@
 #include "host/sdl_host.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "host/sdl_desktop.h"
 #include "host/sdl_screenshot.h"
 #include "platform/display.h"
 
@@ -22,6 +24,8 @@ constexpr Nanos kMillisecond = 1000000;
 // How long an idle poll of the keyboard sleeps when no event comes.
 constexpr int kIdleMilliseconds = 15;
 constexpr const char* kTitle = "Brinemark";
+// How long the title shows what was just done.
+constexpr Nanos kTitleNewsNanos = 2500 * kMillisecond;
 
 std::filesystem::path executableDirectory() {
     char* base = SDL_GetBasePath();
@@ -38,14 +42,25 @@ bool requested(const char* variable) {
 
 // SDL falls back to drivers that show nothing; only a player who asks for one gets it.
 void openVideo() {
+    // The window's class, which the desktop entry names so that the desktop finds the running
+    // game's launcher (StartupWMClass on X, the application id on Wayland); the program's name
+    // would do the same until the program is renamed. A class the player set stays.
+    setenv("SDL_VIDEO_X11_WMCLASS", "brinemark", 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.brinemark.Brinemark", 0);
     if (!requested("SDL_VIDEODRIVER") && !requested("DISPLAY") && !requested("WAYLAND_DISPLAY"))
         throw HostSetupError("no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        throw HostSetupError(std::string("cannot open the display: ") + SDL_GetError());
+    std::optional<QuietStandardError> quiet(std::in_place);
+    const bool opened = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    quiet.reset();
+    if (!opened) {
+        const std::string why = SDL_GetError();
+        throw HostSetupError(requested("SDL_VIDEODRIVER") ? "cannot open the display: " + why
+                                                          : displayProblem("SDL: " + why));
+    }
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     if (!requested("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy")) {
         SDL_Quit();
-        throw HostSetupError("no display to open the window on (SDL found only its invisible driver)");
+        throw HostSetupError(displayProblem("SDL found only its invisible driver"));
     }
 }
 
@@ -72,7 +87,7 @@ SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installe
     openVideo();
     SDL_Rect desktop{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &desktop);
-    const WindowSize size = initialWindowSize(desktop.w, desktop.h);
+    const WindowSize size = initialWindowSize(options.scale, desktop.w, desktop.h);
     windowedWidth_ = size.w;
     windowedHeight_ = size.h;
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
@@ -82,7 +97,6 @@ SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installe
         SDL_Quit();
         throw HostSetupError("cannot open the window: " + why);
     }
-    SDL_SetWindowMinimumSize(window_, 320, 240);
     renderer_ = createRenderer(window_);
     if (renderer_ == nullptr) {
         const std::string why = SDL_GetError();
@@ -97,9 +111,11 @@ SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installe
     SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
     if (options.fullscreen) toggleFullscreen();
     SDL_ShowWindow(window_);
+    // Given once the window is shown: the size hints SDL writes while showing it carry no minimum.
+    SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
     SDL_StartTextInput();
     audio_ = std::make_unique<SdlAudio>(options.muted);
-    updateTitle();
+    restoreTitle();
     needsDraw_ = true;
     pumpEvents();
     if (files_.dataDirs().empty())
@@ -176,6 +192,7 @@ void SdlHost::pumpEvents() {
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
     if (needsDraw_) draw();
+    if (titleUntil_ != 0 && now() >= titleUntil_) restoreTitle();
 }
 
 void SdlHost::waitUntil(Nanos deadline) {
@@ -277,7 +294,7 @@ void SdlHost::run(HostCommand command) {
             break;
         case HostCommand::ToggleMute:
             audio_->setMuted(!audio_->muted());
-            updateTitle();
+            flashTitle(audio_->muted() ? "muted" : "unmuted");
             break;
         case HostCommand::CopyText:
             copyScreenText();
@@ -288,25 +305,37 @@ void SdlHost::run(HostCommand command) {
 void SdlHost::showNote(const std::string& note) {
     if (note == note_) return;
     note_ = note;
-    updateTitle();
-}
-
-void SdlHost::updateTitle() {
-    std::string title = kTitle;
-    if (!note_.empty()) title += " - " + note_;
-    if (audio_->muted()) title += " (muted)";
-    SDL_SetWindowTitle(window_, title.c_str());
+    if (titleUntil_ == 0) restoreTitle();
 }
 
 void SdlHost::toggleFullscreen() {
     if (fullscreen_) {
-        SDL_SetWindowFullscreen(window_, 0);
+        if (coversScreen_) {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            coversScreen_ = false;
+        } else {
+            SDL_SetWindowFullscreen(window_, 0);
+        }
+        SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
         SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
         SDL_SetWindowPosition(window_, windowedX_, windowedY_);
     } else {
         SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
         SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (windowManaged(window_)) {
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            // Nobody would make the window full screen, and SDL would draw for a screen-sized
+            // window that stayed small, showing a corner of the picture: the window itself
+            // covers the screen instead.
+            SDL_Rect bounds{0, 0, windowedWidth_, windowedHeight_};
+            SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+            SDL_RaiseWindow(window_);
+            coversScreen_ = true;
+        }
     }
     fullscreen_ = !fullscreen_;
     needsDraw_ = true;
@@ -319,30 +348,32 @@ void SdlHost::saveScreenshot() {
     const std::time_t clock = std::time(nullptr);
     std::tm when{};
     localtime_r(&clock, &when);
-    if (const auto path = bm::saveScreenshot(dir, FrameView{memory_.data(), background_, palette_}, when))
+    if (const auto path = bm::saveScreenshot(dir, FrameView{memory_.data(), background_, palette_}, when)) {
         std::printf("brinemark: screenshot %s\n", path->c_str());
-    else
+        flashTitle("screenshot " + homeAbbreviated(*path, processEnvironment()));
+    } else {
         std::fprintf(stderr, "brinemark: cannot write a screenshot into %s\n", dir.c_str());
+        flashTitle("no screenshot: cannot write into " + homeAbbreviated(dir, processEnvironment()));
+    }
     std::fflush(stdout);
 }
 
+void SdlHost::flashTitle(const std::string& news) {
+    SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + news).c_str());
+    titleUntil_ = std::max<Nanos>(1, now() + kTitleNewsNanos);
+}
+
+void SdlHost::restoreTitle() {
+    titleUntil_ = 0;
+    // The plain title: the game's name, what is being shown (a replay and its speed), muting.
+    std::string title = kTitle;
+    if (!note_.empty()) title += " - " + note_;
+    if (audio_->muted()) title += " (muted)";
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
 void SdlHost::copyScreenText() {
-    Display shown;
-    shown.loadMemory(memory_.data(), memory_.size());
-    std::string text;
-    std::string blankRows;
-    for (int row = 1; row <= Display::kRows; ++row) {
-        std::string line = screenRowText(shown, row);
-        line.erase(line.find_last_not_of(' ') + 1);
-        // Blank rows at the end are left out.
-        if (line.empty()) {
-            blankRows += "\n";
-            continue;
-        }
-        text += blankRows + line + "\n";
-        blankRows.clear();
-    }
-    SDL_SetClipboardText(text.c_str());
+    SDL_SetClipboardText(screenText(memory_.data()).c_str());
 }
 
 std::string SdlHost::timeOfDay() {

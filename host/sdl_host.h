@@ -55,6 +55,8 @@ class SdlHost : public Host {
     // first splash pause, which the old program doubled only because an AT counted twice as fast.
     uint8_t machineModel() const override { return 0xFF; }
     void showNote(const std::string& note) override;
+    void lineInput(bool reading) override { translator_.setLineInput(reading); }
+    void soundSwitched(bool on) override { flashTitle(on ? "sound on" : "sound off"); }
 
     // Sleeps until the player presses a key of the game (or closes the window).
     void waitForAnyKey();
@@ -72,9 +74,12 @@ class SdlHost : public Host {
     void toggleFullscreen();
     void saveScreenshot();
     void copyScreenText();
+    // The window's title names what a window key or F2 just did, for a moment; then it is the
+    // plain title again (which says whether the window is muted).
+    void flashTitle(const std::string& news);
+    void restoreTitle();
     void createTextures();
     void draw();
-    void updateTitle();
 
     SdlOptions options_;
     DiskFiles files_;
@@ -89,12 +94,14 @@ class SdlHost : public Host {
     Prescale intermediateScale_{0, 0};
     bool targets_ = false;  // the renderer can draw into a texture
     bool fullscreen_ = false;
+    bool coversScreen_ = false;  // full screen without a window manager: borderless, screen-sized
     int windowedWidth_ = 0;
     int windowedHeight_ = 0;
     int windowedX_ = 0;
     int windowedY_ = 0;
     bool needsDraw_ = false;
-    std::string note_;  // in the title beside the name: a replay and its speed
+    std::string note_;      // in the title beside the name: a replay and its speed
+    Nanos titleUntil_ = 0;  // when a title with news goes back to the plain one (0: none shown)
 
     std::array<uint8_t, kScreenMemoryBytes> memory_{};
     int background_ = 0;

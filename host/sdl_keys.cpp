@@ -84,9 +84,10 @@ std::optional<HostCommand> hostCommand(SDL_Scancode scancode, uint16_t modifiers
     }
 }
 
-// The digit row types its digits by position on every layout when no modifier is held, so that
-// the game steers and answers its menus where the layout puts other signs there (the French one
-// gives "&" for 1). With Shift or AltGr the key types what the layout shows.
+// Where the game waits for a single key, the digit row types its digits by position on every
+// layout when no modifier is held, so that the game steers and answers its menus where the layout
+// puts other signs there (the French one gives "&" for 1). With Shift or AltGr, or while a line is
+// read, the key types what the layout shows.
 std::optional<KeyEvent> topRowDigit(SDL_Scancode scancode, uint16_t modifiers) {
     if (scancode < SDL_SCANCODE_1 || scancode > SDL_SCANCODE_0) return std::nullopt;
     if ((modifiers & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_MODE)) != 0) return std::nullopt;
@@ -128,7 +129,7 @@ KeyAction KeyTranslator::keyDown(SDL_Scancode scancode, uint16_t modifiers, bool
         // A held window key does its work once.
         return repeat ? KeyAction{} : KeyAction{std::nullopt, command};
     }
-    if (const auto digit = topRowDigit(scancode, modifiers)) {
+    if (const auto digit = lineInput_ ? std::nullopt : topRowDigit(scancode, modifiers)) {
         swallowText_ = true;
         return KeyAction{digit, std::nullopt};
     }

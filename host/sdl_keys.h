@@ -36,9 +36,13 @@ class KeyTranslator {
     // Text typed, in UTF-8: each character that code page 437 has becomes a key. The text that a
     // key already handled by keyDown types as well (the keypad's digit, Alt+M's "m") is dropped.
     std::vector<KeyEvent> text(std::string_view utf8);
+    // While the game reads a line (a name, a quantity) the digit row types what the layout shows
+    // there, as the other letter keys do; elsewhere it gives its digits by position.
+    void setLineInput(bool reading) { lineInput_ = reading; }
 
   private:
     bool swallowText_ = false;
+    bool lineInput_ = false;
 };
 
 // The code page 437 byte that shows this Unicode character, or nothing when it has none.

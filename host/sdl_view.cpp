@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/adapter_colours.h"
+#include "platform/display.h"
 
 namespace bm {
 
@@ -23,16 +24,33 @@ ViewRect largestFourByThree(int outputWidth, int outputHeight) {
     return centred(outputWidth, outputWidth * kAspectHeight / kAspectWidth, outputWidth, outputHeight);
 }
 
-// Whole-number factors per axis: the tallest row factor that fits, with the column factor nearest
-// to it divided by 1.2 (the pixel's true shape); a pair whose shape is further from 4:3 than 3x4
-// is passed over for a smaller one.
+}  // namespace
+
+double aspectDistance(int w, int h) {
+    const double shape = static_cast<double>(w) * kAspectHeight / (static_cast<double>(h) * kAspectWidth);
+    return shape >= 1.0 ? shape : 1.0 / shape;
+}
+
+namespace {
+
+// Square pixels are as far from the true shape as the pixel mode ever goes: 1.6 against 4:3.
+const double kSquareDistance = aspectDistance(kScreenWidth, kScreenHeight);
+
+// Whole-number factors per axis: the tallest row factor that fits, with the column factor that
+// brings the picture nearest to 4:3; a pair further from 4:3 than square pixels are is passed over
+// for a smaller one.
 ViewRect pixelFactors(int outputWidth, int outputHeight) {
     const int widest = outputWidth / kScreenWidth;
     for (int rowFactor = outputHeight / kScreenHeight; rowFactor >= 1; --rowFactor) {
-        const int ideal = std::max(1, (rowFactor * 10 + 6) / 12);  // rowFactor / 1.2, halves up
-        const int columnFactor = std::min(ideal, widest);
-        if (columnFactor < 1 || columnFactor * kAspectWidth < rowFactor * kAspectHeight) continue;
-        return centred(kScreenWidth * columnFactor, kScreenHeight * rowFactor, outputWidth, outputHeight);
+        int best = 0;
+        for (int columnFactor = 1; columnFactor <= widest; ++columnFactor)
+            if (best == 0 || aspectDistance(kScreenWidth * columnFactor, kScreenHeight * rowFactor) <
+                                 aspectDistance(kScreenWidth * best, kScreenHeight * rowFactor))
+                best = columnFactor;
+        if (best == 0 ||
+            aspectDistance(kScreenWidth * best, kScreenHeight * rowFactor) > kSquareDistance + 1e-9)
+            continue;
+        return centred(kScreenWidth * best, kScreenHeight * rowFactor, outputWidth, outputHeight);
     }
     return largestFourByThree(outputWidth, outputHeight);
 }
@@ -75,7 +93,13 @@ Prescale sharpPrescale(const ViewRect& destination) {
     return Prescale{std::max(1, destination.w / kScreenWidth), std::max(1, destination.h / kScreenHeight)};
 }
 
-WindowSize initialWindowSize(int desktopWidth, int desktopHeight) {
+WindowSize initialWindowSize(ScaleMode mode, int desktopWidth, int desktopHeight) {
+    if (mode == ScaleMode::Pixel) {
+        // The window is the picture: its factors are the best the pixel mode finds in that space.
+        const ViewRect picture = destinationRect(mode, desktopWidth * 4 / 5, desktopHeight * 4 / 5);
+        return WindowSize{std::max(picture.w, kMinimumWindowWidth),
+                          std::max(picture.h, kMinimumWindowHeight)};
+    }
     const int factor = std::max(1, std::min(desktopWidth * 4 / 5 / 320, desktopHeight * 4 / 5 / 240));
     return WindowSize{320 * factor, 240 * factor};
 }
@@ -86,6 +110,24 @@ uint32_t adapterColour(int index) {
 
 std::array<uint32_t, 4> frameColours(int background, int palette) {
     return screenColours(background, palette);
+}
+
+std::string screenText(const uint8_t* memory) {
+    Display shown;
+    shown.loadMemory(memory, kScreenMemoryBytes);
+    std::string text;
+    std::string blankRows;
+    for (int row = 1; row <= Display::kRows; ++row) {
+        std::string line = screenRowText(shown, row, U' ');
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (line.empty()) {
+            blankRows += "\n";
+            continue;
+        }
+        text += blankRows + line + "\n";
+        blankRows.clear();
+    }
+    return text;
 }
 
 void decodeScreen(const uint8_t* memory, uint8_t* colourNumbers) {

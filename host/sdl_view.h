@@ -39,13 +39,23 @@ struct Prescale {
 };
 Prescale sharpPrescale(const ViewRect& destination);
 
-// The window's first size: the largest whole multiple of 320x240 within 80% of the desktop.
+// How far a picture of this size is from the true 4:3 shape: the ratio of the larger to the
+// smaller of its shape and 4:3 (1 exactly 4:3; square pixels, 1.6 against 1.333, are 1.2).
+double aspectDistance(int w, int h);
+
+// The smallest the window may be made.
+inline constexpr int kMinimumWindowWidth = 320;
+inline constexpr int kMinimumWindowHeight = 240;
+
+// The window's first size within 80% of the desktop: the largest whole multiple of 320x240, or
+// in the pixel mode the picture at the factors that mode finds there (3x4 pixels, 960x800, on a
+// 1920x1080 desktop), so that it opens without bars and near 4:3.
 struct WindowSize {
     int w = 320;
     int h = 240;
     friend bool operator==(const WindowSize&, const WindowSize&) = default;
 };
-WindowSize initialWindowSize(int desktopWidth, int desktopHeight);
+WindowSize initialWindowSize(ScaleMode mode, int desktopWidth, int desktopHeight);
 
 // Colours as 0xRRGGBB. Colour 0 is the background, one of the adapter's sixteen; colours 1..3
 // come from the palette: 0 green, red, brown; 1 cyan, magenta, white. The white is the bright
@@ -57,6 +67,11 @@ inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 200;
 inline constexpr size_t kScreenPixels = size_t{kScreenWidth} * kScreenHeight;
 inline constexpr size_t kScreenMemoryBytes = 16384;
+
+// The screen's text as Alt+C copies it: the 25 rows read back as the headless runner reads them,
+// but a cell of a picture as a space; each row without its trailing spaces, and the blank rows at
+// the end left out.
+std::string screenText(const uint8_t* memory);
 
 // The colour number 0..3 of every pixel, row by row, from the interleaved screen memory.
 void decodeScreen(const uint8_t* memory, uint8_t* colourNumbers);

@@ -83,6 +83,8 @@ class VoyageHost : public Host {
     uint8_t machineModel() const override { return model_; }
     void restoreDisplay() override { inner_.restoreDisplay(); }
     void showNote(const std::string& note) override { inner_.showNote(note); }
+    void lineInput(bool reading) override { inner_.lineInput(reading); }
+    void soundSwitched(bool on) override { inner_.soundSwitched(on); }
 
   private:
     // The player's keys: the game's own when the player has the helm, the replay's controls else.

@@ -106,7 +106,7 @@ char32_t cp437ToUnicode(uint8_t code);
 // ' ' for a blank cell, or nothing when the cell shows anything else.
 std::optional<uint8_t> recogniseCell(const Display& display, int row, int column);
 // A text row 1..25 read back cell by cell as UTF-8: recognised glyphs as their characters, blank
-// cells as spaces, any other cell as '?'.
-std::string screenRowText(const Display& display, int row);
+// cells as spaces, any other cell (a piece of a picture) as `unknown`.
+std::string screenRowText(const Display& display, int row, char32_t unknown = U'?');
 
 }  // namespace bm

@@ -89,11 +89,11 @@ std::optional<uint8_t> recogniseCell(const Display& display, int row, int column
     return it->second;
 }
 
-std::string screenRowText(const Display& display, int row) {
+std::string screenRowText(const Display& display, int row, char32_t unknown) {
     std::string text;
     for (int column = 1; column <= Display::kColumns; ++column) {
         const auto code = recogniseCell(display, row, column);
-        const char32_t cp = code ? cp437ToUnicode(*code) : U'?';
+        const char32_t cp = code ? cp437ToUnicode(*code) : unknown;
         appendUtf8(text, cp == 0 ? U' ' : cp);
     }
     return text;

@@ -105,6 +105,13 @@ class Host {
     // A few words on how the game is being shown (a replay and its speed), for a window's title;
     // empty when the game is simply played.
     virtual void showNote(const std::string& /*note*/) {}
+    // The game starts (true) or stops (false) reading a typed line, a name or a quantity: a host
+    // with a real keyboard then takes the characters its layout types, where elsewhere it gives
+    // the digit keys by their position for steering and menus.
+    virtual void lineInput(bool /*reading*/) {}
+    // The game's sound effects were switched on or off (its F2 key): a host with a window may say
+    // so beside the picture. The screen itself is never touched.
+    virtual void soundSwitched(bool /*on*/) {}
 };
 
 }  // namespace bm

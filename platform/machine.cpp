@@ -267,11 +267,37 @@ std::string Machine::readTypedLine() {
     }
 }
 
+void Machine::serveTrapsOutsideLine() {
+    host_.lineInput(false);
+    readingLine_ = false;
+    keyboard_.serveTraps();
+    readingLine_ = true;
+    host_.lineInput(true);
+}
+
 std::string Machine::inputLine(std::string_view prompt, bool stayOnLine) {
     serveTraps();
     display_.printText(prompt);
     display_.printText("? ");
-    std::string line = readTypedLine();
+    // The host is told for as long as the line is read, however the reading ends.
+    struct Reading {
+        Machine& m;
+        explicit Reading(Machine& machine) : m(machine) {
+            m.readingLine_ = true;
+            m.host_.lineInput(true);
+        }
+        ~Reading() {
+            m.readingLine_ = false;
+            m.host_.lineInput(false);
+        }
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+    };
+    std::string line;
+    {
+        const Reading reading(*this);
+        line = readTypedLine();
+    }
     if (!stayOnLine) display_.printText({}, true);
     return line;
 }

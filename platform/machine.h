@@ -45,8 +45,14 @@ class Machine {
     Sound& sound() { return sound_; }
     Random& random() { return random_; }
 
-    // The start of a step: serves pending key traps.
-    void serveTraps() { keyboard_.serveTraps(); }
+    // The start of a step: serves pending key traps. A handler that runs while a line is read
+    // (the help library) takes its keys as everywhere else, not as typed text.
+    void serveTraps() {
+        if (readingLine_ && (keyboard_.trapPending(TrapKey::F1) || keyboard_.trapPending(TrapKey::F2)))
+            serveTrapsOutsideLine();
+        else
+            keyboard_.serveTraps();
+    }
     // Shows the screen on the host if it changed since the last frame.
     void present();
 
@@ -88,6 +94,8 @@ class Machine {
     void disableKeyTrap(TrapKey key);
     uint8_t readKeyboardFlags();
     void writeKeyboardFlags(uint8_t value);
+    // The game switched its sound effects (F2): the host hears of it, the game goes on unchanged.
+    void soundSwitched(bool on) { host_.soundSwitched(on); }
 
     // Line input: the prompt, "? ", the typed line with echo and backspace editing until Enter.
     // Without stayOnLine the cursor moves to the next row after Enter.
@@ -123,6 +131,7 @@ class Machine {
     void waitUntil(Nanos deadline);
     // Reads one typed line with echo and editing until Enter (the prompt is already shown).
     std::string readTypedLine();
+    void serveTrapsOutsideLine();
     void eraseCell(int row, int column);
 
     Host& host_;
@@ -135,6 +144,7 @@ class Machine {
     // Pictures saved while their file could not be written: loading one gives what was saved.
     std::map<std::string, std::vector<uint8_t>> keptPictures_;
     std::set<std::string> reported_;
+    bool readingLine_ = false;  // inputLine is reading the typed line
 };
 
 }  // namespace bm

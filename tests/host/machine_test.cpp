@@ -150,6 +150,31 @@ TEST_F(MachineFixture, InputLineEchoesEditsAndEndsTheLine) {
     EXPECT_EQ(row(24), "");
 }
 
+// A host that notes when it is told that a line is being read.
+struct LineWatchingHost : HeadlessHost {
+    using HeadlessHost::HeadlessHost;
+    void lineInput(bool reading) override { calls.push_back(reading); }
+    std::vector<bool> calls;
+};
+
+TEST(MachineLineInput, TheHostKnowsWhileALineIsReadButNotWhileTheHelpRunsInsideIt) {
+    const fs::path dir = freshDirectory();
+    LineWatchingHost host{HeadlessHost::Options{dir, "08:15:42", 0xFC}};
+    Machine m{host};
+    std::vector<bool> duringHelp;
+    m.armKeyTrap(TrapKey::F1, [&] { duringHelp.push_back(host.calls.back()); });
+    m.enableKeyTrap(TrapKey::F1);
+    host.setScript("Zo{F1}e{Enter}7");
+    EXPECT_EQ(m.inputLine("What is your name ?"), "Zoe");
+    EXPECT_EQ(duringHelp, std::vector<bool>{false});
+    EXPECT_EQ(host.calls, (std::vector<bool>{true, false, true, false}));
+    // A single key afterwards is read with the line over.
+    while (m.pollKey().empty()) {
+    }
+    EXPECT_EQ(host.calls.size(), 4u);
+    fs::remove_all(dir);
+}
+
 TEST_F(MachineFixture, InputIntegerAsksAgainUntilItGetsAFittingNumber) {
     host.setScript("12abc{Enter}40000{Enter}-3{Enter}2.5{Enter}");
     m.locate(1, 1);

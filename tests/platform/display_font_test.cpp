@@ -33,6 +33,9 @@ TEST(DisplayFont, CellsReadBack) {
     EXPECT_EQ(recogniseCell(d, 0, 1), std::nullopt);
     EXPECT_EQ(recogniseCell(d, 1, 41), std::nullopt);
     EXPECT_EQ(screenRowText(d, 1), "  A??" + std::string(35, ' '));
+    // A real question mark (over column 5) stays one where the unreadable column 4 is a space.
+    d.printText("?");
+    EXPECT_EQ(screenRowText(d, 1, U' '), "  A ?" + std::string(35, ' '));
     d.locate(25, 38);
     d.printText("\x80\xe1\xdb");
     EXPECT_EQ(screenRowText(d, 25), std::string(37, ' ') + "Çß█");

@@ -33,6 +33,21 @@ TEST(Files, PlayersDirectoryFollowsXdgDataHomeOnlyWhenItIsAnAbsolutePath) {
     for (const auto& c : cases) EXPECT_EQ(playerDirectory(environment(c.env)), c.expected) << c.what;
 }
 
+TEST(Files, PathsBelowTheHomeDirectoryAreShownFromTilde) {
+    const auto env = environment({{"HOME", "/home/ida/"}});
+    const struct {
+        fs::path path;
+        std::string expected;
+    } cases[] = {
+        {"/home/ida/.local/share/brinemark/shot.png", "~/.local/share/brinemark/shot.png"},
+        {"/home/idabel/shot.png", "/home/idabel/shot.png"},  // another home beginning alike
+        {"/srv/shots/shot.png", "/srv/shots/shot.png"},
+        {"/home/ida", "/home/ida"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(homeAbbreviated(c.path, env), c.expected) << c.path;
+    EXPECT_EQ(homeAbbreviated("/x/shot.png", environment({{"HOME", "/"}})), "/x/shot.png");
+}
+
 TEST(Files, DataIsLookedForInOrder) {
     const DataSearch search{std::nullopt, "/opt/bm/bin", "/usr/local/share/brinemark"};
     const std::vector<fs::path> expected = {"/opt/bm/bin", "/opt/bm/share/brinemark",

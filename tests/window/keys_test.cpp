@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,19 @@ struct Input {
     uint16_t modifiers = KMOD_NONE;
     const char* text = nullptr;
     bool repeat = false;
+    std::optional<bool> line;  // or the game starts or stops reading a line
 };
 Input down(SDL_Scancode s, uint16_t m = KMOD_NONE) {
-    return Input{s, m, nullptr, false};
+    return Input{s, m, nullptr, false, std::nullopt};
 }
 Input held(SDL_Scancode s, uint16_t m = KMOD_NONE) {
-    return Input{s, m, nullptr, true};
+    return Input{s, m, nullptr, true, std::nullopt};
 }
 Input typed(const char* t) {
-    return Input{SDL_SCANCODE_UNKNOWN, KMOD_NONE, t, false};
+    return Input{SDL_SCANCODE_UNKNOWN, KMOD_NONE, t, false, std::nullopt};
+}
+Input line(bool reading) {
+    return Input{SDL_SCANCODE_UNKNOWN, KMOD_NONE, nullptr, false, reading};
 }
 
 // What reaches the game, written as the characters ("\0;" is character 0 and scan code 0x3B),
@@ -36,6 +41,10 @@ Outcome feed(const std::vector<Input>& inputs) {
     KeyTranslator translator;
     Outcome out;
     for (const Input& input : inputs) {
+        if (input.line) {
+            translator.setLineInput(*input.line);
+            continue;
+        }
         if (input.text != nullptr) {
             for (const KeyEvent k : translator.text(input.text)) out.keys += static_cast<char>(k.character);
             continue;
@@ -112,6 +121,37 @@ TEST(Keys, KeypadTypesItsDigitsWhateverTheHostsNumLockSays) {
         const Outcome out = feed(c.inputs);
         EXPECT_EQ(out.keys, c.expected);
         EXPECT_TRUE(out.commands.empty());
+    }
+}
+
+TEST(Keys, WhileALineIsReadTheTopRowTypesWhatTheLayoutShows) {
+    const struct {
+        const char* what;
+        std::vector<Input> inputs;
+        std::string expected;
+    } cases[] = {
+        // The French layout's unshifted 2 is "é": the captain's name "Zoé", not "Zo2".
+        {"a French name",
+         {line(true), down(SDL_SCANCODE_W), typed("z"), down(SDL_SCANCODE_O), typed("o"),
+          down(SDL_SCANCODE_2), typed("\xc3\xa9")},
+         "zo\x82"},
+        {"French digits with Shift", {line(true), down(SDL_SCANCODE_2, KMOD_LSHIFT), typed("2")}, "2"},
+        {"digits typed once on a layout that has them unshifted",
+         {line(true), down(SDL_SCANCODE_4), typed("4"), down(SDL_SCANCODE_0), typed("0")},
+         "40"},
+        {"the keypad keeps its digits",
+         {line(true), down(SDL_SCANCODE_KP_5, KMOD_NUM), typed("5"), down(SDL_SCANCODE_KP_7)},
+         "57"},
+        {"Enter and Backspace by position",
+         {line(true), down(SDL_SCANCODE_BACKSPACE), down(SDL_SCANCODE_RETURN)},
+         "\b\r"},
+        {"the line read, the digits by position again",
+         {line(true), down(SDL_SCANCODE_1), typed("&"), line(false), down(SDL_SCANCODE_1), typed("&")},
+         "&1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(feed(c.inputs).keys, c.expected);
     }
 }
 

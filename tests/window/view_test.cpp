@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/sdl_view.h"
+#include "platform/display.h"
 
 namespace bm {
 namespace {
@@ -29,6 +30,9 @@ TEST(Picture, DestinationRectanglesForEachWayOfShowingTheScreen) {
         {ScaleMode::Pixel, 1920, 1080, {320, 40, 1280, 1000}},  // 4x5
         {ScaleMode::Pixel, 1600, 1200, {0, 0, 1600, 1200}},     // 5x6, the true shape
         {ScaleMode::Pixel, 1280, 800, {160, 0, 960, 800}},      // 3x4
+        {ScaleMode::Pixel, 960, 800, {0, 0, 960, 800}},         // 3x4, the window it opens as
+        {ScaleMode::Pixel, 960, 720, {0, 60, 960, 600}},        // 3x3: 2x3 would be further from 4:3
+        {ScaleMode::Pixel, 1280, 700, {160, 50, 960, 600}},     // 3x3
         {ScaleMode::Pixel, 3840, 2160, {640, 80, 2560, 2000}},  // 8x10
         {ScaleMode::Pixel, 2560, 1440, {320, 20, 1920, 1400}},  // 6x7
         {ScaleMode::Pixel, 700, 2000, {30, 800, 640, 400}},     // too narrow for taller rows
@@ -53,6 +57,23 @@ TEST(Picture, DestinationRectanglesForEachWayOfShowingTheScreen) {
     }
 }
 
+TEST(Picture, PixelModeIsNeverFurtherFrom4To3ThanSquarePixelsAtAnySize) {
+    const double square = aspectDistance(320, 200);
+    EXPECT_NEAR(square, 1.2, 1e-9);
+    EXPECT_NEAR(aspectDistance(960, 800), 10.0 / 9.0, 1e-9);  // 3x4: 1.2 against 1.333
+    for (int w = 320; w <= 4000; w += 37) {
+        for (int h = 200; h <= 2400; h += 23) {
+            const ViewRect r = destinationRect(ScaleMode::Pixel, w, h);
+            SCOPED_TRACE(testing::Message() << w << "x" << h << ": " << r.w << "x" << r.h);
+            EXPECT_LE(aspectDistance(r.w, r.h), square + 1e-9);
+            EXPECT_EQ(r.w % 320, 0);
+            EXPECT_EQ(r.h % 200, 0);
+            EXPECT_LE(r.w, w);
+            EXPECT_LE(r.h, h);
+        }
+    }
+}
+
 TEST(Picture, SharpModeUpscalesByTheLargestWholeFactorsThatStayWithinTheRectangle) {
     EXPECT_EQ(sharpPrescale(destinationRect(ScaleMode::Sharp, 1366, 768)).x, 3);  // 1024 wide
     EXPECT_EQ(sharpPrescale(destinationRect(ScaleMode::Sharp, 1366, 768)).y, 3);  // 768 high
@@ -71,7 +92,27 @@ TEST(Picture, WindowOpensAtTheLargestMultipleOf320x240WithinFourFifthsOfTheDeskt
         {2560, 1440, {1280, 960}}, {1280, 1024, {960, 720}}, {800, 600, {640, 480}},
         {320, 240, {320, 240}},  // a desktop too small still gets the smallest window
     };
-    for (const auto& c : cases) EXPECT_EQ(initialWindowSize(c.w, c.h), c.expected) << c.w << "x" << c.h;
+    for (const auto& c : cases) {
+        EXPECT_EQ(initialWindowSize(ScaleMode::Sharp, c.w, c.h), c.expected) << c.w << "x" << c.h;
+        EXPECT_EQ(initialWindowSize(ScaleMode::Square, c.w, c.h), c.expected) << c.w << "x" << c.h;
+    }
+}
+
+TEST(Picture, InThePixelModeTheWindowOpensAsThePictureNearest4To3ThatFits) {
+    const struct {
+        int w, h;
+        WindowSize expected;
+    } cases[] = {
+        {1920, 1080, {960, 800}},    // 3x4
+        {1280, 1024, {960, 800}},    // 3x4
+        {2560, 1440, {1280, 1000}},  // 4x5
+        {3840, 2160, {2240, 1600}},  // 7x8
+        {1366, 768, {960, 600}},     // 3x3: no row factor above 3 fits in 614
+        {800, 600, {640, 400}},      // 2x2
+        {320, 240, {320, 240}},      // never below the smallest window
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(initialWindowSize(ScaleMode::Pixel, c.w, c.h), c.expected) << c.w << "x" << c.h;
 }
 
 TEST(Picture, ScreenMemoryIsReadInterleavedAndColouredOnlyFromTheFramesColours) {
@@ -97,6 +138,18 @@ TEST(Picture, ScreenMemoryIsReadInterleavedAndColouredOnlyFromTheFramesColours) 
     EXPECT_EQ(pixels[2], 0xFFAA00AAu);
     EXPECT_EQ(pixels[3], 0xFFFFFFFFu);
     EXPECT_EQ(pixels[198 * 320 + 319], 0xFFFFFFFFu);
+}
+
+TEST(Picture, CopiedTextHasSpacesForThePicturesCellsAndNoTrailingBlanks) {
+    Display d;
+    d.locate(1, 1);
+    d.printText("Gold? ");
+    d.fillBox(0, 16, 15, 23, 2);  // a picture over the first two cells of row 3
+    d.locate(3, 4);
+    d.printText("x");
+    d.locate(24, 1);
+    d.printText(" ");
+    EXPECT_EQ(screenText(d.memory().data()), "Gold?\n\n   x\n");
 }
 
 TEST(Picture, ScaleModesByName) {

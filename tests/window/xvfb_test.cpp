@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -85,11 +86,14 @@ class RealWindow : public testing::Test {
         return startProgram({(kBuild / "brinemark").string(), "--data-dir", dataDir.string()});
     }
 
-    Child startProgram(const std::vector<std::string>& argv) const {
+    // The settings in `more` come last and win.
+    Child startProgram(const std::vector<std::string>& argv,
+                       const std::vector<std::string>& more = {}) const {
         auto env = x().environment();
         env.push_back("XDG_DATA_HOME=" + (scratch / "player").string());
         env.push_back("BRINEMARK_DATA_DIR=");
         env.push_back("SDL_AUDIODRIVER=dummy");  // the sound card's callback runs, silently
+        env.insert(env.end(), more.begin(), more.end());
         return Child(argv, env, scratch / "game.log");
     }
 
@@ -171,6 +175,18 @@ class RealWindow : public testing::Test {
                << differing << " pixels differ from the headless screen (pictures in " << scratch << ")";
     }
 
+    bool titleBecomes(const std::string& window, const std::string& title,
+                      std::chrono::seconds timeout) const {
+        std::optional<std::string> name;
+        for (auto deadline = std::chrono::steady_clock::now() + timeout;
+             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+            name = x().windowName(window);
+            if (name == title) return true;
+        }
+        ADD_FAILURE() << "the title is \"" << name.value_or("(none)") << "\", not \"" << title << "\"";
+        return false;
+    }
+
     struct Step {
         const char* what;
         std::vector<std::string> keys;  // xdotool key names, or "type:" and a text
@@ -228,6 +244,33 @@ TEST_F(RealWindow, KeysTypedInTheWindowShowWhatTheHeadlessRunnerShowsAndClosingE
     EXPECT_TRUE(fs::exists(scratch / "player" / "brinemark" / "rec.dat"));
 }
 
+TEST_F(RealWindow, OnAFrenchLayoutNamesTakeItsLettersAndSingleKeysTheDigitsByPosition) {
+    ASSERT_TRUE(testing_x::runTool({"setxkbmap", "fr"}, x().environment())) << "setxkbmap failed";
+    // The layout is the display's: put back for the other tests whatever happens here.
+    struct UsLayoutAfter {
+        const XSession& session;
+        ~UsLayoutAfter() { testing_x::runTool({"setxkbmap", "us"}, session.environment()); }
+    } restore{x()};
+    Child game = startGame(kBuild);
+    const auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    // On this layout the unshifted digit row types "&é\"'(-è_çà": "agrave" is the key of 0,
+    // "eacute" that of 2.
+    playSteps(*window,
+              {
+                  {"the title", {}, ""},
+                  {"the sound menu", {"space"}, " "},
+                  {"silence from the top row's 0", {"agrave"}, "0"},
+                  {"the captain's name asked", {"space"}, " "},
+                  {"the name with the layout's letter", {"type:Zo", "eacute", "Return"}, "Zo\x82{Enter}"},
+                  {"the chart", {"space"}, " "},
+              },
+              true);
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+}
+
 TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
     Child game = startGame(kBuild);
     const auto window = x().findWindow("Brinemark", 20s);
@@ -253,6 +296,12 @@ TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
         EXPECT_TRUE(picture->pixels == title.pixels) << shot << " is not the screen";
     }
 
+    // F12's title names the picture's place (the player's directory here is not below HOME).
+    const auto shotTitle = x().windowName(*window).value_or("");
+    EXPECT_TRUE(shotTitle == "Brinemark - screenshot " + shots[0].string() ||
+                shotTitle == "Brinemark - screenshot " + shots[1].string())
+        << shotTitle;
+
     // Alt+C: the screen's text on the clipboard.
     ASSERT_TRUE(x().key("alt+c"));
     std::optional<std::string> copied;
@@ -261,13 +310,18 @@ TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
         copied = x().clipboardText(2s);
     EXPECT_EQ(copied, headlessText(""));
 
-    // Alt+M: the window says it is muted, and says so no longer after the second press.
+    // Alt+M: the title says so for a moment, then stays "(muted)"; the second press undoes it.
     ASSERT_TRUE(x().key("alt+m"));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(x().windowName(*window), std::optional<std::string>("Brinemark (muted)"));
+    EXPECT_TRUE(titleBecomes(*window, "Brinemark - muted", 2s));
+    EXPECT_TRUE(titleBecomes(*window, "Brinemark (muted)", 5s));
     ASSERT_TRUE(x().key("alt+m"));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(x().windowName(*window), std::optional<std::string>("Brinemark"));
+    EXPECT_TRUE(titleBecomes(*window, "Brinemark - unmuted", 2s));
+    EXPECT_TRUE(titleBecomes(*window, "Brinemark", 5s));
+
+    // F2 is the game's own key: its sound effects, off at the start, come on, and the title says so.
+    ASSERT_TRUE(x().key("F2"));
+    EXPECT_TRUE(titleBecomes(*window, "Brinemark - sound on", 2s));
+    EXPECT_TRUE(titleBecomes(*window, "Brinemark", 5s));
 
     // Covered and uncovered, then made smaller: the picture is drawn anew each time.
     ASSERT_TRUE(x().coverAndUncover(*window));
@@ -277,9 +331,87 @@ TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
 
     // The title still waits for its key: none of the window's keys was one of the game's.
     ASSERT_TRUE(x().key("space"));
-    ASSERT_TRUE(showsWithin(*window, headlessScreen(" ", true, status), 30s));
+    ASSERT_TRUE(showsWithin(*window, headlessScreen("{F2} ", true, status), 30s));
     ASSERT_TRUE(x().requestClose(*window));
     EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+}
+
+// The window's place and size on the screen, as "X,Y WxH".
+std::string geometry(const XSession& x, const std::string& window) {
+    const auto text = testing_x::runTool({"xdotool", "getwindowgeometry", window}, x.environment());
+    if (!text) return "no geometry";
+    int left = 0, top = 0, w = 0, h = 0;
+    const size_t at = text->find("Position:");
+    const size_t size = text->find("Geometry:");
+    if (at == std::string::npos || size == std::string::npos ||
+        std::sscanf(text->c_str() + at, "Position: %d,%d", &left, &top) != 2 ||
+        std::sscanf(text->c_str() + size, "Geometry: %dx%d", &w, &h) != 2)
+        return "unreadable: " + *text;
+    return std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(w) + "x" +
+           std::to_string(h);
+}
+
+TEST_F(RealWindow, WithoutAWindowManagerFullScreenShowsTheWholePictureAndTheHintsAreSet) {
+    Child game = startGame(kBuild);
+    const auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    int status = 0;
+    const Picture title = headlessScreen("", true, status);
+    ASSERT_TRUE(showsWithin(*window, title, 30s));
+
+    // What a window manager reads: the smallest size, and the class the desktop entry names.
+    const auto hints =
+        testing_x::runTool({"xprop", "-id", *window, "WM_NORMAL_HINTS", "WM_CLASS"}, x().environment());
+    ASSERT_TRUE(hints);
+    EXPECT_NE(hints->find("minimum size: 320 by 240"), std::string::npos) << *hints;
+    std::ifstream desktopFile(fs::path(BRINEMARK_SOURCE_DIR) / "dist" / "org.brinemark.Brinemark.desktop");
+    std::string entry((std::istreambuf_iterator<char>(desktopFile)), {});
+    const size_t wmClass = entry.find("StartupWMClass=");
+    ASSERT_NE(wmClass, std::string::npos);
+    const std::string className = entry.substr(wmClass + 15, entry.find('\n', wmClass) - wmClass - 15);
+    EXPECT_NE(hints->find("\"" + className + "\""), std::string::npos) << *hints;
+
+    // Xvfb has no window manager: the window covers the screen by itself, the whole picture in it.
+    const std::string windowed = geometry(x(), *window);
+    ASSERT_TRUE(x().key("F11"));
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         geometry(x(), *window) != "0,0 1280x1024" && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(geometry(x(), *window), "0,0 1280x1024");
+    ASSERT_TRUE(showsWithin(*window, title, 10s));
+    // And back to its place and size.
+    ASSERT_TRUE(x().key("F11"));
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         geometry(x(), *window) != windowed && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(geometry(x(), *window), windowed);
+    ASSERT_TRUE(showsWithin(*window, title, 10s));
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+}
+
+TEST_F(RealWindow, WithoutASoundDeviceOneLineSaysSoAndTheSoundLibrariesAreQuiet) {
+    // ALSA asked for a card that no machine has: it fails as on a machine without a sound card.
+    Child game = startProgram({(kBuild / "brinemark").string(), "--data-dir", kBuild.string()},
+                              {"SDL_AUDIODRIVER=alsa", "ALSA_CARD=brinemark-no-such-card"});
+    const auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    int status = 0;
+    ASSERT_TRUE(showsWithin(*window, headlessScreen("", true, status), 30s));  // the game plays on
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+    std::ifstream logFile(scratch / "game.log");
+    const std::string log((std::istreambuf_iterator<char>(logFile)), {});
+    EXPECT_EQ(log.find("ALSA lib"), std::string::npos) << log;
+    EXPECT_EQ(log.rfind("brinemark: no sound device (", 0), 0u) << log;
+    // The one line of the game's own, beside the note on standard output of how to continue the
+    // voyage the window was closed in.
+    const size_t firstLineEnd = log.find('\n');
+    ASSERT_NE(firstLineEnd, std::string::npos) << log;
+    const std::string rest = log.substr(firstLineEnd + 1);
+    EXPECT_EQ(rest.rfind("brinemark: the voyage is kept in ", 0), 0u) << log;
+    EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << log;
 }
 
 TEST_F(RealWindow, PlatformErrorIsShownInTheWindowUntilAKeyThenTheGameStopsWithStatus1) {
@@ -316,12 +448,30 @@ TEST_F(RealWindow, InstalledGameFindsItsDataAndKeepsTheRecordInThePlayersDirecto
     EXPECT_FALSE(fs::exists(*prefix / "share" / "brinemark" / "rec.dat"));
 }
 
+// A display named that no server answers at. SDL looks for it through the desktop's libraries,
+// which keep some memory to the end: a sanitizer build checks memory errors only there, as it does
+// for the real window.
+const std::vector<std::string> kNoDisplayThere = {
+    "DISPLAY=:9876", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "ASAN_OPTIONS=detect_leaks=0"};
+
 TEST(Window, WithoutADisplayTheProgramSaysSoAndStopsButADriverAskedForIsUsed) {
     const auto run = testing_x::runProgram({(kBuild / "brinemark").string()},
                                            {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 20s, true);
     ASSERT_TRUE(run);
     EXPECT_EQ(run->status, 1);
     EXPECT_NE(run->output.find("no display"), std::string::npos) << run->output;
+
+    // A display that is named but cannot be opened is named, with what was found there, in one line.
+    const auto named = testing_x::runProgram({(kBuild / "brinemark").string()}, kNoDisplayThere, 20s, true);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->status, 1);
+    EXPECT_EQ(
+        named->output.rfind("brinemark: cannot open the X display \":9876\" named by DISPLAY: no X server is "
+                            "running there",
+                            0),
+        0u)
+        << named->output;
+    EXPECT_EQ(std::count(named->output.begin(), named->output.end(), '\n'), 1) << named->output;
 
     // A driver asked for by name is used even though it shows nothing: the game runs on, waiting
     // for a key at its title, until it is stopped.
@@ -360,6 +510,35 @@ TEST(Window, AnErrorWithAnInvisibleDriverEndsAtOnce) {
     }
     ::umount((scratch / "home").c_str());
     fs::remove_all(scratch);
+}
+
+TEST(Window, CommandLineTakesValuesAfterAnEqualsSignAndShortHelpAndVersion) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string start;  // what the output begins with
+    } cases[] = {
+        {{"-V"}, 0, "brinemark " BRINEMARK_VERSION_TEXT "\n"},
+        {{"--version"}, 0, "brinemark " BRINEMARK_VERSION_TEXT "\n"},
+        {{"-h"}, 0, "usage: brinemark"},
+        {{"--scale=blur"}, 2, "brinemark: --scale is sharp, pixel or square, not blur\n"},
+        {{"--scale"}, 2, "brinemark: --scale needs a value\n"},
+        {{"--data-dir="}, 2, "brinemark: --data-dir needs a value\n"},
+        {{"--mute=yes"}, 2, "brinemark: --mute takes no value\n"},
+        {{"-x"}, 2, "brinemark: unknown option -x\n"},
+        // Understood, so the program goes on to the display, which is not there.
+        {{"--scale=pixel", "--data-dir=/nowhere", "--mute"}, 1, "brinemark: cannot open the X display"},
+        {{"--scale", "square", "--data-dir", "/nowhere"}, 1, "brinemark: cannot open the X display"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {(kBuild / "brinemark").string()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args[0]);
+        const auto run = testing_x::runProgram(argv, kNoDisplayThere, 20s, true);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->status, c.status);
+        EXPECT_EQ(run->output.rfind(c.start, 0), 0u) << run->output;
+    }
 }
 
 }  // namespace

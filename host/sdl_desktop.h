@@ -1,0 +1,36 @@
+// What the desktop the window lives on does for it, and what to say when there is none.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+namespace bm {
+
+// While SDL looks for a display or a sound device, the libraries it tries say what they do not
+// find on standard error in words of their own (libwayland's "XDG_RUNTIME_DIR is invalid", ALSA's
+// "cannot find card"); meanwhile standard error goes nowhere, and the game says in one line of its
+// own what it found.
+class QuietStandardError {
+  public:
+    QuietStandardError();
+    ~QuietStandardError();
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+// Whether a window manager looks after the window: one that makes it full screen when asked and
+// keeps to its size hints. On X without one (a bare X server, a kiosk) nobody answers the request
+// for full screen, and the window has to cover the screen by itself. Other video drivers always
+// count as managed.
+bool windowManaged(SDL_Window* window);
+
+// Why the window could not be opened on the display that DISPLAY or WAYLAND_DISPLAY names: the
+// display by its name and what was found there ("no X server is running there"), with SDL's
+// reason in brackets at the end.
+std::string displayProblem(const std::string& sdlReason);
+
+}  // namespace bm
