@@ -5,13 +5,20 @@ BUILD ?= build
 # Looked up when a build is configured, after deps has installed ninja.
 GENERATOR = $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 PACKAGES := build-essential cmake ninja-build ccache clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev \
-            libsdl2-dev console-setup-linux libpng-dev libxtst-dev xvfb xdotool x11-apps desktop-file-utils appstream faketime
+            libsdl2-dev console-setup-linux libpng-dev libxtst-dev xvfb xdotool x11-apps desktop-file-utils appstream faketime \
+            clang libclang-rt-14-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # The build has no warnings: these builds keep it so by treating them as errors (make WERROR=OFF
 # to look past one).
 WERROR ?= ON
 
-.PHONY: all deps configure build test play sanitize clean bench bench-window
+# The fuzz targets' own build: clang, libFuzzer and the sanitizers, only the targets and the data.
+FUZZ_BUILD ?= build-fuzz
+# How long `make fuzz` runs each fuzz target, and `make soak` plays random games.
+SECONDS ?= 600
+JOBS := $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
+
+.PHONY: all deps configure build test play sanitize clean bench bench-window fuzz-build fuzz soak
 
 all: build
 
@@ -31,8 +38,19 @@ configure: deps
 build: configure
 	cmake --build $(BUILD)
 
-test: build
+test: build fuzz-build
 	ctest --test-dir $(BUILD) --output-on-failure
+	@# Each fuzz target for a fixed number of inputs from its corpus (a few seconds each).
+	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j$(JOBS) --timeout 300
+
+fuzz-build: deps
+	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G "$(GENERATOR)" -DBRINEMARK_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) --target brinemark_fuzz_targets
+
+# Every fuzz target for SECONDS seconds, all at once; what they find is kept for the next run in
+# $(FUZZ_BUILD)/fuzz/<target>/found, and an input that fails is named at the end of its output.
+fuzz: fuzz-build
+	BRINEMARK_FUZZ_SECONDS=$(SECONDS) ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j6 --timeout $$(($(SECONDS) + 300))
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
@@ -56,4 +74,4 @@ bench-window: build
 	bench/window_bench.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan $(FUZZ_BUILD)
