@@ -1,0 +1,126 @@
+// The record write survives the program being killed at any moment: a child process writes the
+// records of a large record file one after another, and is killed with SIGKILL after a random
+// while, again and again. After every kill the file must be one that a whole number of writes
+// made, never a mixture or a cut one.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "fake_host.h"
+#include "platform/files.h"
+
+namespace bm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRecords = 2048;  // 256 KiB
+constexpr size_t kStampSize = 8;
+constexpr const char* kName = "rec.dat";
+
+// The record that write number `generation` makes (generation 0: the file as it starts): its
+// number in the first 8 bytes, then bytes that differ from record to record and write to write.
+std::string recordText(uint64_t generation, int record) {
+    std::string text(RandomFile::kRecordSize, '\0');
+    std::memcpy(text.data(), &generation, kStampSize);
+    for (size_t i = kStampSize; i < text.size(); ++i)
+        text[i] = static_cast<char>((generation * 31 + static_cast<uint64_t>(record) * 7 + i) & 0xFF);
+    return text;
+}
+
+// Write number g (from 1) writes record g mod kRecords + 1.
+int recordOf(uint64_t generation) {
+    return static_cast<int>(generation % kRecords) + 1;
+}
+
+// The last write up to `generation` that wrote this record, or 0 when none did.
+uint64_t lastWriteOf(uint64_t generation, int record) {
+    const auto slot = static_cast<uint64_t>(record - 1);
+    if (generation < slot) return 0;
+    return generation - (generation - slot) % kRecords;  // 0 for the first record before write 2048
+}
+
+std::string fileAfter(uint64_t generation) {
+    std::string file;
+    for (int r = 1; r <= kRecords; ++r) file += recordText(lastWriteOf(generation, r), r);
+    return file;
+}
+
+// The number of the write that made this file, or -1 when no whole number of writes made it.
+int64_t generationOf(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() != static_cast<size_t>(kRecords) * RandomFile::kRecordSize) return -1;
+    uint64_t newest = 0;
+    for (int r = 0; r < kRecords; ++r) {
+        uint64_t stamp = 0;
+        std::memcpy(&stamp, bytes.data() + static_cast<size_t>(r) * RandomFile::kRecordSize, kStampSize);
+        newest = std::max(newest, stamp);
+    }
+    const std::string expected = fileAfter(newest);
+    if (std::memcmp(expected.data(), bytes.data(), bytes.size()) != 0) return -1;
+    return static_cast<int64_t>(newest);
+}
+
+// The child: writes after write, from the one after `done`, until it is killed.
+[[noreturn]] void writeForever(const DirectoryMap& map, uint64_t done) {
+    try {
+        RandomFile file(map, kName);
+        file.defineFields({static_cast<int>(RandomFile::kRecordSize)});
+        for (uint64_t g = done + 1;; ++g) {
+            file.lset(0, recordText(g, recordOf(g)));
+            file.putRecord(recordOf(g));
+        }
+    } catch (...) {
+        ::_exit(3);
+    }
+}
+
+TEST(RecordWrite, AKillAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
+    // Killing a process tests the rename, not the disk: a memory file system where there is one
+    // keeps the few hundred writes quick.
+    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path dir = base / ("brinemark-kill-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const DirectoryMap map(dir);
+    const std::string start = fileAfter(0);
+    writeFileAtomically(dir / kName, std::vector<uint8_t>(start.begin(), start.end()));
+
+    std::mt19937 random(12);
+    std::uniform_int_distribution<int> delayMicros(0, 3000);
+    constexpr int kKills = 300;
+    uint64_t done = 0;
+    int progressed = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) writeForever(map, done);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
+
+        const int64_t generation = generationOf(readBytes(dir / kName));
+        ASSERT_GE(generation, 0) << "kill " << kill << ": the file is neither the old one nor a new one";
+        ASSERT_GE(static_cast<uint64_t>(generation), done) << "kill " << kill << ": the file went back";
+        if (static_cast<uint64_t>(generation) > done) ++progressed;
+        done = static_cast<uint64_t>(generation);
+    }
+    // Most kills found the writer at work, so they fell before, inside and after its writes.
+    EXPECT_GT(progressed, kKills / 2);
+    // A kill may leave one temporary file, which the next write reuses; never a trail of them.
+    size_t entries = 0;
+    for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator(dir)) ++entries;
+    EXPECT_LE(entries, 2u);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace bm::test
