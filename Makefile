@@ -18,7 +18,7 @@ FUZZ_BUILD ?= build-fuzz
 SECONDS ?= 600
 JOBS := $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
 
-.PHONY: all deps configure build test play sanitize clean bench bench-window fuzz-build fuzz soak
+.PHONY: all deps configure build test play sanitize clean bench bench-window fuzz-build fuzz soak sanitize-configure
 
 all: build
 
@@ -52,16 +52,24 @@ fuzz-build: deps
 fuzz: fuzz-build
 	BRINEMARK_FUZZ_SECONDS=$(SECONDS) ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j6 --timeout $$(($(SECONDS) + 300))
 
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
-sanitize: deps
+sanitize-configure: deps
 	@[ -f build-asan/CMakeCache.txt ] || cmake -S . -B build-asan -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DBRINEMARK_SANITIZE=ON -DBRINEMARK_WERROR=$(WERROR)
 	@grep -q '^BRINEMARK_WERROR:BOOL=$(WERROR)$$' build-asan/CMakeCache.txt || cmake -B build-asan -DBRINEMARK_WERROR=$(WERROR)
+
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: sanitize-configure
 	cmake --build build-asan
 	@# Pointers into different objects are never subtracted (the game's call-depth measure once did).
 	ASAN_OPTIONS=detect_invalid_pointer_pairs=2 ctest --test-dir build-asan --output-on-failure -E '^(RealWindow|VoyageWindow)\.'
 	@# The real window loads the desktop's graphics and sound drivers, which keep some memory to the
 	@# end and are unloaded before the leak check can name them: those runs check memory errors only.
 	ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -R '^(RealWindow|VoyageWindow)\.'
+
+# Random games for SECONDS seconds on the sanitizer build, each game's seed printed (SOAK_SEED
+# picks the run's games; the clock does when it is not given).
+soak: sanitize-configure
+	cmake --build build-asan --target brinemark_soak
+	build-asan/soak/brinemark_soak --data build-asan --seconds $(SECONDS) $(if $(SOAK_SEED),--seed $(SOAK_SEED))
 
 play: build
 	./$(BUILD)/brinemark
