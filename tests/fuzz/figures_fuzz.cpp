@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bm;
-    fuzz::placeFile("figures.dat", data, size);
     fuzz::FuzzGame g;
+    g.put("figures.dat", data, size);
     GameState& s = g.game.s;
     s.soundOn = -1;  // the title music between the reads
     try {

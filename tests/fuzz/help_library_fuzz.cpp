@@ -21,8 +21,8 @@ std::string subjectKeys() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bm;
     static const std::string keys = subjectKeys();
-    fuzz::placeFile("h.dat", data, size);
     fuzz::FuzzGame g(keys);
+    g.put("h.dat", data, size);
     g.m.locate(5, 7, false);
     g.m.printText("Sailing");
     const Display::Memory before = g.m.display().memory();

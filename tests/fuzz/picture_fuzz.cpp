@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bm;
-    fuzz::placeFile("engel.pic", data, size);
     fuzz::FuzzGame g;
+    g.put("engel.pic", data, size);
     // A screen that is not blank, so that a byte loaded where none was given would show.
     for (size_t i = 0; i < Display::kMemorySize; ++i)
         g.m.display().pokeMemory(i, static_cast<uint8_t>(i * 7));

@@ -21,12 +21,12 @@ constexpr const char* kName = "Captain of the fuzzed seas";  // 26 characters: c
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bm;
-    fuzz::placeFile("rec.dat", data, size);
     std::vector<uint8_t> expected(data, data + size);
     if (expected.size() < kRecordStart + kRecordSize) expected.resize(kRecordStart + kRecordSize, 0);
 
     // The keys of the closing sequence: past its first page, the name, past the final score.
     fuzz::FuzzGame g(std::string("x") + kName + "{Enter}x");
+    g.put("rec.dat", data, size);
     try {
         readRecord(g.game);
         const GameState& s = g.game.s;
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::copy(name.begin(), name.end(), expected.begin() + kRecordStart + 2);
     std::fill(expected.begin() + kRecordStart + 2 + kHolderWidth,
               expected.begin() + kRecordStart + kRecordSize, 0);
-    fuzz::require(fuzz::fileBytes("rec.dat") == expected,
+    fuzz::require(g.fileBytes("rec.dat") == expected,
                   "the saved record file is not the old one with record 2");
     return 0;
 }

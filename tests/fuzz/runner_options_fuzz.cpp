@@ -11,9 +11,10 @@
 
 namespace {
 
-std::optional<std::string> readKeysFile(const std::string& name) {
+std::optional<std::string> readKeysFile(const std::string& name, std::string& problem) {
     if (name == "keys.txt") return std::string("{Enter}0{Enter}Tom{Enter}{Enter}6\r\n");
     if (name == "empty") return std::string();
+    if (name == "directory") problem = "--keys-file directory is not a file";
     return std::nullopt;
 }
 

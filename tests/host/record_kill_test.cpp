@@ -9,14 +9,16 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
 
-#include "fake_host.h"
+#include "host/disk_files.h"
 #include "platform/files.h"
 
-namespace bm::test {
+namespace bm {
 namespace {
 
 namespace fs = std::filesystem;
@@ -67,10 +69,16 @@ int64_t generationOf(const std::vector<uint8_t>& bytes) {
     return static_cast<int64_t>(newest);
 }
 
+std::vector<uint8_t> readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // The child: writes after write, from the one after `done`, until it is killed.
-[[noreturn]] void writeForever(const DirectoryMap& map, uint64_t done) {
+[[noreturn]] void writeForever(const fs::path& dir, uint64_t done) {
     try {
-        RandomFile file(map, kName);
+        DiskFiles files(dir);
+        RandomFile file(files, kName);
         file.defineFields({static_cast<int>(RandomFile::kRecordSize)});
         for (uint64_t g = done + 1;; ++g) {
             file.lset(0, recordText(g, recordOf(g)));
@@ -88,9 +96,9 @@ TEST(RecordWrite, AKillAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
     const fs::path dir = base / ("brinemark-kill-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const DirectoryMap map(dir);
     const std::string start = fileAfter(0);
-    writeFileAtomically(dir / kName, std::vector<uint8_t>(start.begin(), start.end()));
+    DiskFiles(dir).replace(kName, std::span(reinterpret_cast<const uint8_t*>(start.data()), start.size()),
+                           true);
 
     std::mt19937 random(12);
     std::uniform_int_distribution<int> delayMicros(0, 3000);
@@ -100,7 +108,7 @@ TEST(RecordWrite, AKillAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
     for (int kill = 0; kill < kKills; ++kill) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) writeForever(map, done);
+        if (child == 0) writeForever(dir, done);
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -123,4 +131,4 @@ TEST(RecordWrite, AKillAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
 }
 
 }  // namespace
-}  // namespace bm::test
+}  // namespace bm
