@@ -1,7 +1,7 @@
 // The record write survives the program being killed at any moment: a child process writes the
 // records of a large record file one after another, and is killed with SIGKILL after a random
 // while, again and again. After every kill the file must be one that a whole number of writes
-// made, never a mixture or a cut one.
+// made, never a mixture or a cut one, and no later than the last write the child had finished.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -74,8 +74,9 @@ std::vector<uint8_t> readBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The child: writes after write, from the one after `done`, until it is killed.
-[[noreturn]] void writeForever(const fs::path& dir, uint64_t done) {
+// The child: writes after write, from the one after `done`, until it is killed; after each it
+// tells the parent through the pipe that the write is done.
+[[noreturn]] void writeForever(const fs::path& dir, uint64_t done, int pipeOut) {
     try {
         DiskFiles files(dir);
         RandomFile file(files, kName);
@@ -83,9 +84,19 @@ std::vector<uint8_t> readBytes(const fs::path& path) {
         for (uint64_t g = done + 1;; ++g) {
             file.lset(0, recordText(g, recordOf(g)));
             file.putRecord(recordOf(g));
+            const char written = 'w';
+            if (::write(pipeOut, &written, 1) != 1) ::_exit(4);
         }
     } catch (...) {
         ::_exit(3);
+    }
+}
+
+// Waits for `count` writes of the child to be done.
+void awaitWrites(int pipeIn, int count) {
+    for (int i = 0; i < count; ++i) {
+        char written = 0;
+        ASSERT_EQ(::read(pipeIn, &written, 1), 1) << "the writer stopped";
     }
 }
 
@@ -100,29 +111,39 @@ TEST(RecordWrite, AKillAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
     DiskFiles(dir).replace(kName, std::span(reinterpret_cast<const uint8_t*>(start.data()), start.size()),
                            true);
 
+    // Each kill comes after a few writes are done, then a random while later: before the next
+    // write begins, inside it or after it.
     std::mt19937 random(12);
-    std::uniform_int_distribution<int> delayMicros(0, 3000);
+    std::uniform_int_distribution<int> writesFirst(0, 2);
+    std::uniform_int_distribution<int> delayMicros(0, 2000);
     constexpr int kKills = 300;
     uint64_t done = 0;
-    int progressed = 0;
     for (int kill = 0; kill < kKills; ++kill) {
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) writeForever(dir, done);
+        if (child == 0) {
+            ::close(pipe[0]);
+            writeForever(dir, done, pipe[1]);
+        }
+        ::close(pipe[1]);
+        const int writes = writesFirst(random);
+        awaitWrites(pipe[0], writes);
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         ::kill(child, SIGKILL);
+        ::close(pipe[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
 
         const int64_t generation = generationOf(readBytes(dir / kName));
         ASSERT_GE(generation, 0) << "kill " << kill << ": the file is neither the old one nor a new one";
-        ASSERT_GE(static_cast<uint64_t>(generation), done) << "kill " << kill << ": the file went back";
-        if (static_cast<uint64_t>(generation) > done) ++progressed;
+        // A write that was done is never lost.
+        ASSERT_GE(static_cast<uint64_t>(generation), done + static_cast<uint64_t>(writes))
+            << "kill " << kill << ": a finished write was lost";
         done = static_cast<uint64_t>(generation);
     }
-    // Most kills found the writer at work, so they fell before, inside and after its writes.
-    EXPECT_GT(progressed, kKills / 2);
     // A kill may leave one temporary file, which the next write reuses; never a trail of them.
     size_t entries = 0;
     for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator(dir)) ++entries;
