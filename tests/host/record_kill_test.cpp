@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -28,12 +27,11 @@ constexpr size_t kStampSize = 8;
 constexpr const char* kName = "rec.dat";
 
 // The record that write number `generation` makes (generation 0: the file as it starts): its
-// number in the first 8 bytes, then bytes that differ from record to record and write to write.
+// number in the first 8 bytes, then a byte that differs from record to record and write to write.
 std::string recordText(uint64_t generation, int record) {
-    std::string text(RandomFile::kRecordSize, '\0');
+    const auto fill = static_cast<char>((generation * 31 + static_cast<uint64_t>(record) * 7) & 0xFF);
+    std::string text(RandomFile::kRecordSize, fill);
     std::memcpy(text.data(), &generation, kStampSize);
-    for (size_t i = kStampSize; i < text.size(); ++i)
-        text[i] = static_cast<char>((generation * 31 + static_cast<uint64_t>(record) * 7 + i) & 0xFF);
     return text;
 }
 
@@ -57,21 +55,28 @@ std::string fileAfter(uint64_t generation) {
 
 // The number of the write that made this file, or -1 when no whole number of writes made it.
 int64_t generationOf(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() != static_cast<size_t>(kRecords) * RandomFile::kRecordSize) return -1;
+    constexpr size_t kSize = RandomFile::kRecordSize;
+    if (bytes.size() != static_cast<size_t>(kRecords) * kSize) return -1;
     uint64_t newest = 0;
     for (int r = 0; r < kRecords; ++r) {
         uint64_t stamp = 0;
-        std::memcpy(&stamp, bytes.data() + static_cast<size_t>(r) * RandomFile::kRecordSize, kStampSize);
+        std::memcpy(&stamp, bytes.data() + static_cast<size_t>(r) * kSize, kStampSize);
         newest = std::max(newest, stamp);
     }
-    const std::string expected = fileAfter(newest);
-    if (std::memcmp(expected.data(), bytes.data(), bytes.size()) != 0) return -1;
+    for (int r = 1; r <= kRecords; ++r) {
+        const std::string expected = recordText(lastWriteOf(newest, r), r);
+        if (std::memcmp(expected.data(), bytes.data() + static_cast<size_t>(r - 1) * kSize, kSize) != 0)
+            return -1;
+    }
     return static_cast<int64_t>(newest);
 }
 
 std::vector<uint8_t> readBytes(const fs::path& path) {
+    std::error_code error;
+    std::vector<uint8_t> bytes(fs::file_size(path, error));
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 // The child: writes after write, from the one after `done`, until it is killed; after each it
