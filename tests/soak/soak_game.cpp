@@ -127,6 +127,8 @@ std::string checkRecordFile(const GamePlan& plan, const Outcome& outcome, const 
     if (outcome.ended) {
         if (newRecord && after != saved)
             return "the new record is not in rec.dat as it should be: " + shown(after);
+        if (outcome.recordScore != (newRecord ? score : oldScore))
+            return "the game ended holding the record " + std::to_string(outcome.recordScore);
         if (!newRecord && after != before) return "rec.dat changed without a new record";
     } else if (after != before && !(newRecord && after == saved)) {
         return "rec.dat is neither as it was nor the new record";
@@ -209,6 +211,7 @@ Outcome playSoakGame(const GamePlan& plan, const DataFiles& data, const fs::path
     outcome.points = g.s.points;
     for (int r = 1; r <= Display::kRows; ++r) outcome.screen += screenRowText(machine.display(), r) + "\n";
     outcome.moves = g.s.moveCount;
+    outcome.recordScore = g.s.recordScore;
     if (!outcome.failure.empty()) return outcome;
     if (const std::string fault = outOfBounds(g, plan.model); !fault.empty()) {
         outcome.failure = fault;

@@ -32,7 +32,8 @@ struct Outcome {
     std::string failure;  // what went wrong, empty when nothing did
     float points = 0;
     int moves = 0;
-    std::string screen;  // the text rows where the game ended or stopped
+    int recordScore = 0;  // the record as the game holds it at the end
+    std::string screen;   // the text rows where the game ended or stopped
 };
 
 // The data files by name, as the build made them.
