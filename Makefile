@@ -48,7 +48,7 @@ fuzz-build: deps
 	cmake --build $(FUZZ_BUILD) --target brinemark_fuzz_targets
 
 # Every fuzz target for SECONDS seconds, all at once; what they find is kept for the next run in
-# $(FUZZ_BUILD)/fuzz/<target>/found, and an input that fails is named at the end of its output.
+# $(FUZZ_BUILD)/fuzz/<target>/kept, and an input that fails is named at the end of its output.
 fuzz: fuzz-build
 	BRINEMARK_FUZZ_SECONDS=$(SECONDS) ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j6 --timeout $$(($(SECONDS) + 300))
 
