@@ -44,7 +44,8 @@ test: build fuzz-build
 	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j$(JOBS) --timeout 300
 
 fuzz-build: deps
-	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G "$(GENERATOR)" -DBRINEMARK_FUZZ=ON
+	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G "$(GENERATOR)" -DBRINEMARK_FUZZ=ON -DBRINEMARK_WERROR=$(WERROR)
+	@grep -q '^BRINEMARK_WERROR:BOOL=$(WERROR)$$' $(FUZZ_BUILD)/CMakeCache.txt || cmake -B $(FUZZ_BUILD) -DBRINEMARK_WERROR=$(WERROR)
 	cmake --build $(FUZZ_BUILD) --target brinemark_fuzz_targets
 
 # Every fuzz target for SECONDS seconds, all at once; what they find is kept for the next run in

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "game/game.h"
+#include "game/state_fields.h"
 #include "host/headless_host.h"
 #include "platform/files.h"
 #include "ports/end_of_game.h"
@@ -46,31 +47,18 @@ std::vector<uint8_t> recordFileBytes(int16_t score, const std::string& holder) {
     return bytes;
 }
 
-// Where the captain's values may never go, at any key of the game.
+// Where the captain's values may never go, at any key of the game: the bounds of the state's
+// table, the machine's speed factor once it is measured, and a call depth that does not grow.
 std::string outOfBounds(const Game& game, uint8_t model) {
     const GameState& s = game.s;
-    char text[160];
-    auto say = [&](const char* what, double value) {
-        std::snprintf(text, sizeof text, "%s: %g", what, value);
-        return std::string(text);
-    };
-    if (s.men < 0) return say("men below 0", s.men);
-    if (s.cannon < 0) return say("cannon below 0", s.cannon);
-    if (s.taels < 0) return say("taels below 0", s.taels);
-    if (s.jewels < 0) return say("jewels below 0", s.jewels);
-    if (s.prizeCrew < 0) return say("prize crew below 0", s.prizeCrew);
-    if (!(s.grain >= 0.0f)) return say("grain below 0", static_cast<double>(s.grain));
-    if (s.shipX < 0 || s.shipX > 300) return say("the ship off the chart, x", s.shipX);
-    if (s.shipY < 0 || s.shipY > 150) return say("the ship off the chart, y", s.shipY);
-    if (s.soundOn != 0 && s.soundOn != -1) return say("sound setting", s.soundOn);
-    if (s.palette != 0 && s.palette != 1) return say("palette", s.palette);
-    // The machine is measured once, before the first move.
-    if (s.speedFactor != 1 && !(s.speedFactor == 2 && model == 0xFC))
-        return say("speed factor", s.speedFactor);
-    if (s.moveCount > 0 && s.speedFactor != (model == 0xFC ? 2 : 1))
-        return say("speed factor", s.speedFactor);
-    if (game.deepestStack > kStackBound)
-        return say("call depth in bytes", static_cast<double>(game.deepestStack));
+    std::string fault;
+    for (const std::string& outside : fieldsOutOfBounds(s)) fault += (fault.empty() ? "" : ", ") + outside;
+    if (!fault.empty()) return fault;
+    // The machine is measured once, before the first move (0 until then).
+    const int16_t speed = model == 0xFC ? 2 : 1;
+    if ((s.speedFactor != 0 || s.moveCount > 0) && s.speedFactor != speed)
+        return "speedFactor: " + std::to_string(s.speedFactor);
+    if (game.deepestStack > kStackBound) return "call depth in bytes: " + std::to_string(game.deepestStack);
     return {};
 }
 
