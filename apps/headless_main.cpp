@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/headless_options.h"
 #include "game/game.h"
 #include "game/state_fields.h"
 #include "host/headless_host.h"
@@ -27,97 +28,41 @@ namespace {
 
 using namespace bm;
 
-struct Options {
-    std::filesystem::path dir = ".";
-    std::string clock = "00:00:00";
-    uint8_t model = 0xFF;
-    std::string keys;
-    bool screen = false;
-    bool state = false;
-    std::optional<std::string> png;
-    std::optional<std::string> soundLog;
-    std::optional<std::string> voyage;       // a voyage log played in place of a key script
-    std::optional<std::string> writeVoyage;  // the log of this run
-};
-
-constexpr const char* kUsage =
-    "usage: brinemark-headless [--dir DIR] [--clock HH:MM:SS] [--model HEX]\n"
-    "                          [--keys SCRIPT | --keys-file FILE | --voyage LOG]\n"
-    "                          [--screen] [--state] [--png FILE] [--sound-log FILE]\n"
-    "                          [--write-voyage LOG]\n";
+using Options = RunnerOptions;
 
 [[noreturn]] void usage(const std::string& problem) {
-    std::cerr << "brinemark-headless: " << problem << "\n" << kUsage;
+    std::cerr << "brinemark-headless: " << problem << "\n" << kRunnerUsage;
     std::exit(2);
 }
 
-bool validClock(const std::string& t) {
-    if (t.size() != 8 || t[2] != ':' || t[5] != ':') return false;
-    for (const size_t i : {0u, 1u, 3u, 4u, 6u, 7u})
-        if (t[i] < '0' || t[i] > '9') return false;
-    return (t[0] - '0') * 10 + (t[1] - '0') < 24 && t[3] < '6' && t[6] < '6';
-}
-
-std::string readWholeFile(const std::string& name) {
+std::optional<std::string> readWholeFile(const std::string& name, std::string& problem) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(name, error)) usage("--keys-file " + name + " is not a file");
+    if (!std::filesystem::is_regular_file(name, error)) {
+        problem = "--keys-file " + name + " is not a file";
+        return std::nullopt;
+    }
     std::ifstream in(name, std::ios::binary);
-    if (!in) usage("cannot read " + name);
+    if (!in) {
+        problem = "cannot read " + name;
+        return std::nullopt;
+    }
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
 Options parseOptions(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) usage(arg + " needs a value");
-            return argv[++i];
-        };
-        if (arg == "--dir") {
-            o.dir = value();
-        } else if (arg == "--clock") {
-            o.clock = value();
-            if (!validClock(o.clock)) usage("--clock wants HH:MM:SS");
-        } else if (arg == "--model") {
-            const std::string hex = value();
-            char* end = nullptr;
-            const unsigned long model = std::strtoul(hex.c_str(), &end, 16);
-            if (hex.empty() || *end != '\0' || model > 0xFF) usage("--model wants a hexadecimal byte");
-            o.model = static_cast<uint8_t>(model);
-        } else if (arg == "--keys") {
-            o.keys = value();
-        } else if (arg == "--keys-file") {
-            o.keys = readWholeFile(value());
-            // The line end an editor leaves after the script is not a key.
-            if (!o.keys.empty() && o.keys.back() == '\n') o.keys.pop_back();
-            if (!o.keys.empty() && o.keys.back() == '\r') o.keys.pop_back();
-        } else if (arg == "--voyage") {
-            o.voyage = value();
-        } else if (arg == "--write-voyage") {
-            o.writeVoyage = value();
-        } else if (arg == "--screen") {
-            o.screen = true;
-        } else if (arg == "--state") {
-            o.state = true;
-        } else if (arg == "--png") {
-            o.png = value();
-        } else if (arg == "--sound-log") {
-            o.soundLog = value();
-        } else if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            std::exit(0);
-        } else {
-            usage("unknown option " + arg);
-        }
+    ParsedOptions parsed = parseRunnerOptions(std::vector<std::string>(argv + 1, argv + argc), readWholeFile);
+    if (parsed.problem) usage(*parsed.problem);
+    if (parsed.help) {
+        std::cout << kRunnerUsage;
+        std::exit(0);
     }
     // The game's files are read and written there; it is never made for them.
     std::error_code error;
-    if (!std::filesystem::is_directory(o.dir, error))
-        usage("--dir " + o.dir.string() + " is not a directory");
-    return o;
+    if (!std::filesystem::is_directory(parsed.options.dir, error))
+        usage("--dir " + parsed.options.dir.string() + " is not a directory");
+    return parsed.options;
 }
 
 // ---- --state -------------------------------------------------------------------------------
