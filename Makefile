@@ -9,10 +9,11 @@ GENERATOR = $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix
 # console font the text glyphs are converted from.
 PLAY_PACKAGES := build-essential cmake ninja-build libsdl2-dev libpng-dev console-setup-linux
 # Everything else: the tests, the source checks, the benchmarks, the X tools the window tests drive
-# the game with, and the package checks.
+# the game with, the package checks, and Emscripten, Chromium and Node.js for the web page and its
+# browser test.
 PACKAGES := $(PLAY_PACKAGES) ccache clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev \
             libxtst-dev xvfb xdotool x11-apps x11-utils x11-xkb-utils desktop-file-utils appstream lintian faketime \
-            clang libclang-rt-14-dev
+            clang libclang-rt-14-dev emscripten chromium nodejs
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # The build has no warnings: these builds keep it so by treating them as errors (make WERROR=OFF
 # to look past one).
@@ -24,7 +25,8 @@ FUZZ_BUILD ?= build-fuzz
 SECONDS ?= 600
 JOBS := $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
 
-.PHONY: all deps play-deps configure build test play sanitize clean bench bench-window package fuzz-build fuzz soak sanitize-configure
+.PHONY: all deps play-deps configure build test play sanitize clean bench bench-window package fuzz-build fuzz soak sanitize-configure \
+        web serve-web bench-web
 
 all: build
 
@@ -40,6 +42,10 @@ endef
 
 deps:
 	$(call install_packages,$(PACKAGES))
+	@# npm comes with some builds of Node.js; Debian's comes as a package of its own.
+	@command -v npm >/dev/null 2>&1 || { $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y npm; }
+	@# The browser test's driver, at the versions of its lock file (it uses Debian's Chromium).
+	@[ tests/web/package-lock.json -ot tests/web/node_modules/.package-lock.json ] || (cd tests/web && npm ci --no-audit --no-fund)
 
 # Only what they depend on: the packages they merely recommend (manual pages, fakeroot, ...) are
 # not needed to build or play.
@@ -55,7 +61,7 @@ configure: deps
 build: configure
 	cmake --build $(BUILD)
 
-test: build fuzz-build
+test: build fuzz-build web
 	ctest --test-dir $(BUILD) --output-on-failure
 	@# Each fuzz target for a fixed number of inputs from its corpus (a few seconds each).
 	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j$(JOBS) --timeout 300
@@ -107,5 +113,24 @@ bench: build
 bench-window: build
 	bench/window_bench.sh $(BUILD)
 
+# The web page in build-web/: the program built with Emscripten, beside the data files and icons
+# that the native build's generators make. Emscripten's optimizer finds its modules in NODE_PATH.
+WEB_BUILD ?= build-web
+export NODE_PATH := /usr/share/nodejs
+web: configure
+	cmake --build $(BUILD) --target brinemark_data brinemark_icons brinemark_platform
+	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || emcmake cmake -S . -B $(WEB_BUILD) -G "$(GENERATOR)" \
+	  -DCMAKE_BUILD_TYPE=Release -DBRINEMARK_NATIVE_BUILD=$(abspath $(BUILD)) -DBRINEMARK_WERROR=$(WERROR)
+	@grep -q '^BRINEMARK_WERROR:BOOL=$(WERROR)$$' $(WEB_BUILD)/CMakeCache.txt || cmake -B $(WEB_BUILD) -DBRINEMARK_WERROR=$(WERROR)
+	cmake --build $(WEB_BUILD)
+
+# The page's file sizes, navigation-to-title time and CPU while waiting, beside the window's CPU.
+bench-web: build web
+	bench/web_bench.sh $(BUILD) $(WEB_BUILD)
+
+serve-web: web
+	@echo "Brinemark on http://127.0.0.1:8080/ (Ctrl+C stops the server)"
+	python3 -m http.server 8080 --bind 127.0.0.1 --directory $(WEB_BUILD)
+
 clean:
-	rm -rf $(BUILD) build-asan $(FUZZ_BUILD)
+	rm -rf $(BUILD) build-asan $(FUZZ_BUILD) $(WEB_BUILD)

@@ -1,0 +1,432 @@
+// The web page in a real browser: Debian's Chromium, driven headless by Playwright, plays the
+// page served from the web build and is held to the headless runner: for the same clock and keys
+// the canvas shows the runner's --png exactly and the screen reader's region its --screen text.
+// It also plays with real key and touch events, reloads to find the record kept, and checks that
+// nothing reaches the console and no request leaves the page's origin.
+//
+//     node browser_test.mjs WEB_BUILD_DIR BRINEMARK_HEADLESS
+//
+// Exit status 0 when every check passes, 1 when one fails, 77 (skipped) when something it needs
+// is missing; under CI (CI set) a missing piece is a failure.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+const [webArg, runnerArg] = process.argv.slice(2);
+const webDir = webArg && path.resolve(webArg);
+const runner = runnerArg && path.resolve(runnerArg);
+const CHROMIUM = process.env.BRINEMARK_CHROMIUM || '/usr/bin/chromium';
+const DATA = ['engel.pic', 'aim.pic', 'map.pic', 'figures.dat', 'h.dat'];
+
+function missing(what) {
+  console.error('browser test: ' + what);
+  process.exit(process.env.CI ? 1 : 77);
+}
+
+if (!webDir || !runner) missing('usage: node browser_test.mjs WEB_BUILD_DIR BRINEMARK_HEADLESS');
+for (const file of ['index.html', 'page.js', 'brinemark.js', 'brinemark.wasm', 'data/h.dat'])
+  if (!fs.existsSync(path.join(webDir, file))) missing('the web build has no ' + file + ' (make web builds it)');
+if (!fs.existsSync(runner)) missing('no headless runner at ' + runner);
+if (!fs.existsSync(CHROMIUM)) missing('no Chromium at ' + CHROMIUM + ' (make deps installs it)');
+let chromium;
+try {
+  ({ chromium } = await import('playwright-core'));
+} catch (error) {
+  missing('playwright-core is not installed (make deps runs npm ci in tests/web)');
+}
+
+// ---- The headless runner's reference -------------------------------------------------------------
+
+function decodePng(file) {
+  // 8-bit RGB (the runner's) or RGBA (the browser's), not interlaced; the result is RGB.
+  const bytes = fs.readFileSync(file);
+  let channels = 3;
+  let at = 8;
+  let width = 0;
+  let height = 0;
+  const idat = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0) throw new Error(file + ': not 8-bit RGB');
+      channels = body[9] === 6 ? 4 : 3;
+    }
+    if (type === 'IDAT') idat.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const pixels = new Uint8Array(width * height * channels);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      const p = a + b - c;
+      const pa = Math.abs(p - a);
+      const pb = Math.abs(p - b);
+      const pc = Math.abs(p - c);
+      const paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      const predictor = [0, a, b, (a + b) >> 1, paeth][filter];
+      pixels[y * stride + x] = (line[x] + predictor) & 0xFF;
+    }
+  }
+  const rgb = new Uint8Array(width * height * 3);
+  for (let i = 0; i < width * height; ++i) for (let k = 0; k < 3; ++k) rgb[i * 3 + k] = pixels[i * channels + k];
+  return { width, height, rgb };
+}
+
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'brinemark-browser-'));
+
+// Plays the keys on the runner in `dir` (made with the data files when new); the screen's text
+// rows and pixels where it stops.
+function reference(clock, keys, dir = fs.mkdtempSync(path.join(scratch, 'run-'))) {
+  for (const f of DATA) if (!fs.existsSync(path.join(dir, f))) fs.copyFileSync(path.join(webDir, 'data', f), path.join(dir, f));
+  const png = path.join(dir, 'screen.png');
+  const screen = execFileSync(runner, ['--dir', dir, '--clock', clock, '--keys', keys, '--screen', '--png', png],
+    { encoding: 'utf8' });
+  return { screen, picture: decodePng(png), dir };
+}
+
+// Whether `spoken` is what a screen reader hears of the runner's screen: its rows with picture
+// cells left out (the runner shows them as '?', as it shows a question mark, or as the block or
+// shade glyph they look like, which the game never prints), trailing spaces and blank rows dropped.
+function readsAs(screen, spoken) {
+  const rows = screen.split('\n').slice(0, 25);
+  const heard = spoken.split('\n');
+  if (heard.pop() !== '') return false;
+  const picture = (c) => c === '?' || (c >= '\u2580' && c <= '\u259F');
+  const rowMatches = (row, line) => {
+    const cells = [...row];
+    const said = [...line];
+    return said.length <= cells.length && !line.endsWith(' ') &&
+      cells.every((c, k) => k < said.length ? said[k] === c || (picture(c) && said[k] === ' ') : c === ' ' || picture(c));
+  };
+  const match = (i, j) => {
+    if (i === rows.length) return j === heard.length;
+    if ([...rows[i]].every((c) => c === ' ' || picture(c)) && match(i + 1, j)) return true;
+    return j < heard.length && rowMatches(rows[i], heard[j]) && match(i + 1, j + 1);
+  };
+  return match(0, 0);
+}
+
+// ---- The page's server ---------------------------------------------------------------------------
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+let hidden = null;  // a file the server answers 404 for
+const server = http.createServer((request, response) => {
+  const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+  if (name === hidden) {
+    response.writeHead(404, 'Not Found');
+    response.end();
+    return;
+  }
+  const file = path.join(webDir, name.endsWith('/') ? name + 'index.html' : name);
+  if (!file.startsWith(path.resolve(webDir)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    response.writeHead(404);
+    response.end();
+    return;
+  }
+  response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+  fs.createReadStream(file).pipe(response);
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const origin = 'http://127.0.0.1:' + server.address().port;
+
+// ---- The checks ----------------------------------------------------------------------------------
+
+let passed = 0;
+let failed = 0;
+async function check(name, body) {
+  try {
+    await body();
+    ++passed;
+    console.log('PASS ' + name);
+  } catch (error) {
+    ++failed;
+    console.log('FAIL ' + name + ': ' + (error && error.stack ? error.stack : error));
+  }
+}
+function expect(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+const browser = await chromium.launch({
+  executablePath: CHROMIUM,
+  headless: true,
+  args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
+});
+const problems = [];  // console errors, page errors and requests to elsewhere, from every page
+
+async function openPage(query, options = {}) {
+  const context = options.context || await browser.newContext(options.contextOptions || {});
+  const page = await context.newPage();
+  page.on('console', (message) => { if (message.type() === 'error') problems.push('console: ' + message.text()); });
+  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
+  page.on('request', (request) => {
+    const url = new URL(request.url());
+    if (url.origin !== origin && url.protocol !== 'data:' && url.protocol !== 'blob:')
+      problems.push('request outside the origin: ' + request.url());
+  });
+  await page.goto(origin + '/' + query);
+  return { context, page };
+}
+
+async function start(page, { touch = false } = {}) {
+  await page.waitForFunction(() => window.brinemark.phase === 'ready', null, { timeout: 30000 });
+  if (touch) await page.tap('#gate');
+  else await page.click('#gate');
+}
+
+async function waitForKeyWait(page) {
+  await page.waitForFunction(() => window.brinemark.waiting || window.brinemark.phase === 'ended', null,
+    { timeout: 30000 });
+}
+
+async function canvasRgb(page) {
+  const rgba = await page.evaluate(() => Array.from(
+    document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 200).data));
+  const rgb = new Uint8Array(320 * 200 * 3);
+  for (let i = 0; i < 320 * 200; ++i) for (let c = 0; c < 3; ++c) rgb[i * 3 + c] = rgba[i * 4 + c];
+  return rgb;
+}
+
+async function expectScreen(page, ref) {
+  const rgb = await canvasRgb(page);
+  expect(ref.picture.width === 320 && ref.picture.height === 200, 'the runner\'s picture is not 320x200');
+  let differ = 0;
+  let first = -1;
+  for (let i = 0; i < rgb.length; i += 3)
+    if (rgb[i] !== ref.picture.rgb[i] || rgb[i + 1] !== ref.picture.rgb[i + 1] || rgb[i + 2] !== ref.picture.rgb[i + 2]) {
+      if (first < 0) first = i / 3;
+      ++differ;
+    }
+  expect(differ === 0, differ + ' pixels differ from the runner\'s, the first at x=' + (first % 320) + ' y=' +
+    Math.floor(first / 320));
+}
+
+const CLOCK = '12:00:07';
+const CHART = 'x0Tom{Enter}{Enter}';
+const POINTS = [
+  ['title', ''],
+  ['chart', CHART],
+  ['a cannon battle', CHART + '6as'],
+  ['a port', CHART + '2f136x' + '4'.repeat(10) + '{none}'.repeat(40)],
+];
+
+for (const [name, keys] of POINTS) {
+  await check('the page shows ' + name + ' as the runner does, and reads its text aloud', async () => {
+    const ref = reference(CLOCK, keys);
+    const query = '?clock=' + CLOCK + '&read' + (keys ? '&keys=' + encodeURIComponent(keys) : '');
+    const { context, page } = await openPage(query);
+    await start(page);
+    await waitForKeyWait(page);
+    await expectScreen(page, ref);
+    const spoken = await page.textContent('#spoken');
+    expect(readsAs(ref.screen, spoken), 'the region reads\n' + spoken + '\nfor\n' + ref.screen);
+    const text = await page.evaluate(() => window.brinemark.screenText);
+    expect(text === ref.screen, 'the screen reads\n' + text + '\nnot\n' + ref.screen);
+    await context.close();
+  });
+}
+
+// Real key events, each typed when the game waits for it (a question discards keys typed ahead).
+async function type(page, keys) {
+  for (const key of keys) {
+    await waitForKeyWait(page);
+    await page.keyboard.press(key);
+  }
+  await waitForKeyWait(page);
+}
+const NAME_KEYS = ['x', '0', 'T', 'o', 'm', 'Enter', 'Enter'];
+
+await check('the music of sound switched on reaches Web Audio', async () => {
+  const { context, page } = await openPage('?clock=' + CLOCK + '&keys=x1');
+  await start(page);
+  await page.waitForFunction(() => window.brinemark.loudest > 0.2, null, { timeout: 10000 });
+  await context.close();
+});
+
+await check('a key starts the page without reaching the game; F1 opens the game\'s help, not the browser\'s; ' +
+  'the page\'s own keys never reach the game', async () => {
+  const { context, page } = await openPage('?clock=' + CLOCK);
+  await page.waitForFunction(() => window.brinemark.phase === 'ready', null, { timeout: 30000 });
+  await page.keyboard.press('x');
+  await waitForKeyWait(page);
+  await expectScreen(page, reference(CLOCK, ''));
+  await type(page, [...NAME_KEYS, 'F1']);
+  const help = reference(CLOCK, CHART + '{F1}');
+  await expectScreen(page, help);
+  const waits = await page.evaluate(() => window.brinemark.waits);
+  await page.keyboard.press('Alt+m');
+  expect(await page.title() === 'Brinemark (muted)', 'Alt+M did not mute: ' + await page.title());
+  await page.keyboard.press('Alt+m');
+  expect(await page.title() === 'Brinemark', 'Alt+M did not unmute');
+  // Space works the focused switch, as a keyboard's user expects, and does not reach the game.
+  await page.focus('#read-aloud');
+  await page.keyboard.press(' ');
+  expect(await page.isChecked('#read-aloud'), 'Space did not work the switch');
+  await page.waitForTimeout(200);
+  expect(await page.evaluate(() => window.brinemark.waiting) && await page.evaluate(() => window.brinemark.waits) === waits,
+    'a page key reached the game');
+  await expectScreen(page, help);
+  await context.close();
+});
+
+await check('the screenshot button downloads the exact screen', async () => {
+  const ref = reference(CLOCK, CHART);
+  const { context, page } = await openPage('?clock=' + CLOCK + '&keys=' + encodeURIComponent(CHART));
+  await start(page);
+  await waitForKeyWait(page);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
+  expect(/^brinemark-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()), 'named ' + download.suggestedFilename());
+  const file = path.join(scratch, 'download.png');
+  await download.saveAs(file);
+  const shot = decodePng(file);
+  expect(shot.width === 320 && shot.height === 200, 'the screenshot is not 320x200');
+  expect(Buffer.compare(Buffer.from(shot.rgb), Buffer.from(ref.picture.rgb)) === 0, 'the screenshot differs from the runner\'s');
+  await context.close();
+});
+
+await check('each scale mode fills the page at its shape, a canvas pixel to each pixel of a high-density screen',
+  async () => {
+    const { context, page } = await openPage('?clock=' + CLOCK + '&keys=' + encodeURIComponent(CHART),
+      { contextOptions: { viewport: { width: 1000, height: 800 }, deviceScaleFactor: 2 } });
+    await start(page);
+    await waitForKeyWait(page);
+    for (const mode of ['sharp', 'pixel', 'square']) {
+      await page.selectOption('#scale', mode);
+      const view = await page.evaluate(() => {
+        const canvas = document.getElementById('view');
+        const box = canvas.getBoundingClientRect();
+        const stage = document.getElementById('stage').getBoundingClientRect();
+        const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const screen = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 200).data;
+        // Where the picture has whole pixels per screen pixel, each shows its screen pixel.
+        let wrong = 0;
+        const sx = canvas.width / 320;
+        const sy = canvas.height / 200;
+        if (Number.isInteger(sx) && Number.isInteger(sy))
+          for (let y = 0; y < canvas.height; ++y)
+            for (let x = 0; x < canvas.width; ++x)
+              for (let c = 0; c < 3; ++c)
+                if (shown[(y * canvas.width + x) * 4 + c] !== screen[(Math.floor(y / sy) * 320 + Math.floor(x / sx)) * 4 + c])
+                  ++wrong;
+        return { width: canvas.width, height: canvas.height, cssWidth: box.width, cssHeight: box.height,
+          left: box.left - stage.left, right: stage.right - box.right, top: box.top - stage.top,
+          bottom: stage.bottom - box.bottom, wrong };
+      });
+      expect(view.width === view.cssWidth * 2 && view.height === view.cssHeight * 2,
+        mode + ': the canvas is scaled again by the browser: ' + JSON.stringify(view));
+      expect(Math.abs(view.left - view.right) <= 1 && Math.abs(view.top - view.bottom) <= 1,
+        mode + ': the picture is not centred: ' + JSON.stringify(view));
+      if (mode === 'sharp') expect(Math.abs(view.width / view.height - 4 / 3) < 0.01, 'sharp is not 4:3');
+      if (mode !== 'sharp') {
+        expect(view.width % 320 === 0 && view.height % 200 === 0, mode + ': no whole pixels: ' + JSON.stringify(view));
+        expect(view.wrong === 0, mode + ': ' + view.wrong + ' colour values differ from the screen\'s');
+      }
+      if (mode === 'square') expect(view.width / 320 === view.height / 200, 'square pixels are not square');
+    }
+    await context.close();
+  });
+
+await check('the touch panel plays a move', async () => {
+  const ref = reference(CLOCK, CHART + '6');
+  const { context, page } = await openPage('?clock=' + CLOCK + '&keys=' + encodeURIComponent(CHART),
+    { contextOptions: { hasTouch: true, isMobile: true, viewport: { width: 800, height: 1000 } } });
+  await start(page, { touch: true });
+  await waitForKeyWait(page);
+  expect(await page.isVisible('#touch-keys'), 'the key panel is not shown on a touch screen');
+  await page.tap('#touch-keys button[data-key="6"]');
+  await waitForKeyWait(page);
+  await expectScreen(page, ref);
+  await context.close();
+});
+
+await check('the touch panel\'s text field types the captain\'s name', async () => {
+  // Past the sound menu and the ship's picture to the name's question.
+  const ref = reference(CLOCK, 'x0xTom{Enter}{Enter}');
+  const { context, page } = await openPage('?clock=' + CLOCK + '&keys=x0x',
+    { contextOptions: { hasTouch: true, isMobile: true, viewport: { width: 800, height: 1000 } } });
+  await start(page, { touch: true });
+  await waitForKeyWait(page);
+  await page.fill('#typed', 'Tom');
+  await page.tap('#typing button');
+  await waitForKeyWait(page);
+  await page.tap('#touch-keys button[data-key="Enter"]');
+  await waitForKeyWait(page);
+  await expectScreen(page, ref);
+  await context.close();
+});
+
+await check('the record of a finished game is still there after a reload', async () => {
+  // A sinking for 30 points, then Esc: the name for the record, and the game ends. The runner
+  // plays it too, then shows the title with the record it left.
+  const game = CHART + '6ab' + 'f'.repeat(20) + 's{Esc}{Esc}xTom{Enter}x';
+  const first = reference(CLOCK, game);
+  const ref = reference(CLOCK, '', first.dir);
+  expect(ref.screen.includes('Tom'), 'the runner kept no record');
+  const { context, page } = await openPage('?clock=' + CLOCK + '&keys=' + encodeURIComponent(game));
+  await start(page);
+  await page.waitForFunction(() => window.brinemark.phase === 'ended', null, { timeout: 30000 });
+  expect(await page.evaluate(() => window.brinemark.exitStatus) === 0, 'the game did not end well');
+  await page.evaluate(() => window.brinemark.writes);
+  await page.goto(origin + '/?clock=' + CLOCK);
+  await start(page);
+  await waitForKeyWait(page);
+  await expectScreen(page, ref);
+  await context.close();
+});
+
+await check('the page can be installed, and once loaded it plays offline', async () => {
+  const { context, page } = await openPage('?clock=' + CLOCK);
+  await page.waitForFunction(() => window.brinemark.phase === 'ready', null, { timeout: 30000 });
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const session = await context.newCDPSession(page);
+  // The test's browser contexts are private ones, where nothing is installed.
+  const installabilityErrors = (await session.send('Page.getInstallabilityErrors')).installabilityErrors
+    .filter((error) => error.errorId !== 'in-incognito');
+  expect(installabilityErrors.length === 0, 'not installable: ' + JSON.stringify(installabilityErrors));
+  await context.setOffline(true);
+  await page.reload();
+  await start(page);
+  await waitForKeyWait(page);
+  await expectScreen(page, reference(CLOCK, ''));
+  await context.close();
+});
+
+await check('a data file that cannot load is named, with the reason', async () => {
+  hidden = '/data/map.pic';
+  try {
+    const { context, page } = await openPage('?noworker');
+    await page.waitForFunction(() => window.brinemark.phase === 'failed', null, { timeout: 30000 });
+    const text = await page.textContent('#loading-text');
+    expect(text.includes('"map.pic"') && text.includes('404'), 'the page says: ' + text);
+    await context.close();
+  } finally {
+    hidden = null;
+  }
+  // The 404 is the browser's console error of that failed load, which the check expects.
+  const at = problems.findIndex((p) => p.includes('404'));
+  if (at >= 0) problems.splice(at, 1);
+});
+
+await check('no error reached the console and no request left the page\'s origin', async () => {
+  expect(problems.length === 0, problems.join('\n'));
+});
+
+await browser.close();
+server.close();
+fs.rmSync(scratch, { recursive: true, force: true });
+console.log(passed + ' passed, ' + failed + ' failed');
+process.exit(failed === 0 ? 0 : 1);
