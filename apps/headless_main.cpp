@@ -233,6 +233,7 @@ bool prepareVoyage(const Options& o, Voyage& voyage, HeadlessHost::Options& host
 int main(int argc, char** argv) {
     const Options o = parseOptions(argc, argv);
     HeadlessHost::Options hostOptions{o.dir, o.clock, o.model, true};
+    hostOptions.keepSoundEvents = o.soundLog.has_value();
     Voyage voyage;
     if (o.voyage && !prepareVoyage(o, voyage, hostOptions)) return 1;
     HeadlessHost host(hostOptions);

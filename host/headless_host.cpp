@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <iostream>
 #include <stdexcept>
 
@@ -105,7 +106,12 @@ std::string HeadlessHost::formatSoundEvent(const SoundEvent& event) {
     std::string line(kKinds[static_cast<size_t>(event.kind)]);
     line += ' ' + std::to_string(event.frequency) + ' ' + std::to_string(event.units);
     line += event.background ? " bg" : " fg";
-    return line;
+    // units = nanoseconds x 1,193,182 / (2048 x 10^9); a double holds a run's length exactly enough.
+    const double units = static_cast<double>(event.start) * static_cast<double>(kTimerHz) /
+                         (static_cast<double>(kTimerDivisorPerUnit) * 1e9);
+    char start[32];
+    std::snprintf(start, sizeof start, " %.2f", units);
+    return line + start;
 }
 
 }  // namespace bm

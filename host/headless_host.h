@@ -27,6 +27,8 @@ class HeadlessHost : public Host {
         // The keys come from the script, and the run ends when it is used up; otherwise they are
         // handed in by someone else (a voyage played back) and the script is not looked at.
         bool keysFromScript = true;
+        // Whether soundEvents() keeps every event (the runner asks only when a sound log is wanted).
+        bool keepSoundEvents = true;
     };
 
     // Files in options.dir, read and written there.
@@ -42,7 +44,8 @@ class HeadlessHost : public Host {
     bool scriptExhausted() const { return next_ >= script_.size(); }
 
     const std::vector<SoundEvent>& soundEvents() const { return soundEvents_; }
-    // One line: "<note|rest|stop|click> <frequency Hz> <units> <fg|bg>".
+    // One line: "<note|rest|stop|click> <frequency Hz> <units> <fg|bg> <start>", the start on the
+    // virtual clock in units of 1/582.6 s from the start of the run, to two decimals.
     static std::string formatSoundEvent(const SoundEvent& event);
     size_t framesPresented() const { return framesPresented_; }
     const Options& options() const { return options_; }
@@ -61,7 +64,9 @@ class HeadlessHost : public Host {
     // Runs whenever the game polls again and again with nothing in the buffer.
     void setIdle(std::function<void()> onIdle) { onIdle_ = std::move(onIdle); }
     void present(const FrameView& frame) override;
-    void sound(const SoundEvent& event) override { soundEvents_.push_back(event); }
+    void sound(const SoundEvent& event) override {
+        if (options_.keepSoundEvents) soundEvents_.push_back(event);
+    }
     FileStore& files() override { return *files_; }
     void report(const std::string& line) override;
     std::string timeOfDay() override { return options_.clock; }

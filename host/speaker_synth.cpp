@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/sound.h"
+
 namespace bm {
 
 namespace {
@@ -54,6 +56,11 @@ bool SpeakerSynth::silent() const {
     return !sounding_ && queue_.empty() && clickEnds_.empty();
 }
 
+bool SpeakerSynth::quiet() const {
+    return silent() && !raw_ && outLevel_ == 0.0f && held_ == 0.0f && heldCorrection_ == 0.0f &&
+           nextCorrection_ == 0.0f;
+}
+
 void SpeakerSynth::follow(Nanos time) {
     const Nanos off = timeOfNextSample() - time;
     const Nanos distance = off < 0 ? -off : off;
@@ -62,6 +69,10 @@ void SpeakerSynth::follow(Nanos time) {
 
 void SpeakerSynth::push(const SoundEvent& event) {
     Timed timed{event.kind, event.frequency, event.start, event.start + unitsToNanos(event.units)};
+    if (event.holdsQueue) {
+        hold(timed);
+        return;
+    }
     if (event.kind == SoundKind::Stop) {
         // Everything queued is cut off where the stop stands.
         std::erase_if(queue_, [&](const Timed& t) { return t.begin >= timed.begin; });
@@ -71,6 +82,32 @@ void SpeakerSynth::push(const SoundEvent& event) {
     queue_.push_back(timed);
 }
 
+void SpeakerSynth::hold(const Timed& note) {
+    // Whatever would sound from the note's start on waits the note's length: a note or rest that
+    // spans the start is cut there and its rest follows the held note.
+    const Nanos at = note.begin;
+    const Nanos length = note.end - note.begin;
+    std::deque<Timed> before;
+    std::deque<Timed> after;
+    if (sounding_ && current_.end > at) {
+        after.push_back(Timed{current_.kind, current_.frequency, at + length, current_.end + length});
+        current_.end = at;
+    }
+    for (const Timed& t : queue_) {
+        if (t.begin >= at) {
+            after.push_back(Timed{t.kind, t.frequency, t.begin + length, t.end + length});
+        } else if (t.end > at) {
+            before.push_back(Timed{t.kind, t.frequency, t.begin, at});
+            after.push_back(Timed{t.kind, t.frequency, at + length, t.end + length});
+        } else {
+            before.push_back(t);
+        }
+    }
+    before.push_back(note);
+    before.insert(before.end(), after.begin(), after.end());
+    queue_ = std::move(before);
+}
+
 void SpeakerSynth::edge(double at, float height) {
     // Two-sample polynomial band-limited step: the step's corners are rounded off in the sample
     // before it and the sample after it.
@@ -78,6 +115,20 @@ void SpeakerSynth::edge(double at, float height) {
     const float after = before + 1.0f;                                            // in [0, 1]
     heldCorrection_ += height * (1.0f + before) * (1.0f + before) * 0.5f;
     nextCorrection_ -= height * (1.0f - after) * (1.0f - after) * 0.5f;
+}
+
+float SpeakerSynth::level() const {
+    // While the tone timer is restarted for clicks it no longer makes the note's square wave: the
+    // cone is out for a click's pulse and at rest between them.
+    if (raw_) return clickEnds_.empty() ? 0.0f : kAmplitude;
+    return noteLevel_;
+}
+
+void SpeakerSynth::settle(double at) {
+    const float now = level();
+    if (now == outLevel_) return;
+    edge(at, now - outLevel_);
+    outLevel_ = now;
 }
 
 void SpeakerSynth::begin(const Timed& event, double at) {
@@ -91,26 +142,28 @@ void SpeakerSynth::begin(const Timed& event, double at) {
             const bool audible =
                 event.kind == SoundKind::Note && event.frequency > 0 && event.frequency < rate_ * 2 / 5;
             // The wave goes on from the phase the last note left, so notes join without a click.
-            const float level = audible ? (phase_ < 0.5 ? kAmplitude : -kAmplitude) : 0.0f;
-            edge(at, level - noteLevel_);
-            noteLevel_ = level;
+            noteLevel_ = audible ? (phase_ < 0.5 ? kAmplitude : -kAmplitude) : 0.0f;
+            // A note or rest takes the loudspeaker back from the clicks.
+            raw_ = false;
+            clickEnds_.clear();
             break;
         }
         case SoundKind::Click: {
-            clickLevel_ += kAmplitude;
-            edge(at, kAmplitude);
             const double end = at + clickWidth(event.frequency);
             clickEnds_.insert(std::upper_bound(clickEnds_.begin(), clickEnds_.end(), end), end);
+            raw_ = true;
+            // The run of restarts holds the loudspeaker until a little after its last click.
+            rawEnd_ = std::max(rawEnd_, at + 2.0 * static_cast<double>(Sound::kClickNanos * rate_) / kSecond);
             break;
         }
         case SoundKind::Stop:
             sounding_ = false;
-            edge(at, -(noteLevel_ + clickLevel_));
             noteLevel_ = 0;
-            clickLevel_ = 0;
+            raw_ = false;
             clickEnds_.clear();
             break;
     }
+    settle(at);
 }
 
 void SpeakerSynth::advanceSquare(double from, double to) {
@@ -124,8 +177,8 @@ void SpeakerSynth::advanceSquare(double from, double to) {
         t = at;
         const bool falling = target == 0.5;
         phase_ = falling ? 0.5 : 0.0;
-        edge(at, falling ? -2 * kAmplitude : 2 * kAmplitude);
         noteLevel_ = falling ? -kAmplitude : kAmplitude;
+        settle(at);
     }
     const double limit = phase_ < 0.5 ? 0.5 : 1.0;
     phase_ = std::min(phase_ + (to - t) * rate, std::nextafter(limit, 0.0));
@@ -134,7 +187,7 @@ void SpeakerSynth::advanceSquare(double from, double to) {
 void SpeakerSynth::advanceTo(double until) {
     double t = sampleTime_;
     for (;;) {
-        enum class Next { None, Event, NoteEnd, ClickEnd } next = Next::None;
+        enum class Next { None, Event, NoteEnd, ClickEnd, RawEnd } next = Next::None;
         double at = until;
         if (!queue_.empty()) {
             const double b = std::max(positionOf(queue_.front().begin), t);
@@ -147,6 +200,10 @@ void SpeakerSynth::advanceTo(double until) {
         if (!clickEnds_.empty()) {
             const double e = std::max(clickEnds_.front(), t);
             if (e <= at) at = e, next = Next::ClickEnd;
+        }
+        if (raw_ && clickEnds_.empty()) {
+            const double e = std::max(rawEnd_, t);
+            if (e <= at) at = e, next = Next::RawEnd;
         }
         advanceSquare(t, at);
         t = at;
@@ -162,23 +219,34 @@ void SpeakerSynth::advanceTo(double until) {
             }
             case Next::NoteEnd:
                 sounding_ = false;
-                edge(t, -noteLevel_);
                 noteLevel_ = 0;
+                settle(t);
                 break;
             case Next::ClickEnd:
                 clickEnds_.pop_front();
-                clickLevel_ -= kAmplitude;
-                edge(t, -kAmplitude);
+                settle(t);
+                break;
+            case Next::RawEnd:
+                raw_ = false;
+                settle(t);
                 break;
         }
     }
 }
 
 void SpeakerSynth::render(float* out, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
+    size_t i = 0;
+    while (i < count) {
+        if (quiet()) {
+            // Nothing sounds and nothing is waiting: silence needs no work sample by sample.
+            std::fill(out + i, out + count, 0.0f);
+            position_ += static_cast<int64_t>(count - i);
+            sampleTime_ = static_cast<double>(position_);
+            return;
+        }
         advanceTo(static_cast<double>(position_ + 1));
-        out[i] = held_ + heldCorrection_;
-        held_ = noteLevel_ + clickLevel_ + nextCorrection_;
+        out[i++] = held_ + heldCorrection_;
+        held_ = outLevel_ + nextCorrection_;
         heldCorrection_ = 0;
         nextCorrection_ = 0;
         ++position_;

@@ -62,6 +62,12 @@ class SpeakerSynth {
     void advanceSquare(double from, double to);
     void edge(double at, float height);
     void begin(const Timed& event, double at);
+    void hold(const Timed& note);
+    // The output level from the note and the clicks, and the step to it at `at`.
+    float level() const;
+    void settle(double at);
+    // Silent with nothing left to smooth: the samples are plain zeros.
+    bool quiet() const;
     double clickWidth(int32_t count) const;
 
     int rate_;
@@ -73,10 +79,12 @@ class SpeakerSynth {
     std::deque<Timed> queue_;
     bool sounding_ = false;  // a note or rest is current
     Timed current_{};
-    double phase_ = 0;  // of the square wave, in cycles: high in [0, 0.5), low in [0.5, 1)
-    float noteLevel_ = 0;
-    float clickLevel_ = 0;
+    double phase_ = 0;              // of the square wave, in cycles: high in [0, 0.5), low in [0.5, 1)
+    float noteLevel_ = 0;           // the square wave's level, heard unless the clicks have the cone
+    float outLevel_ = 0;            // what the loudspeaker puts out
     std::deque<double> clickEnds_;  // where the clicks' pulses end
+    bool raw_ = false;              // the tone timer is being restarted for clicks
+    double rawEnd_ = 0;             // where the run of restarts lets the loudspeaker go
 
     // Band-limiting: each step of the wave is smoothed over the samples on both sides of it, so the
     // sample before the one being made is held back until the steps near it are known.

@@ -44,6 +44,9 @@ struct SoundEvent {
     uint32_t units = 0;       // duration in units of 1/582.6 s (0 for Stop and Click)
     bool background = false;  // queued in background mode (the game did not wait for it)
     Nanos start = 0;          // when it begins to sound, on the host's clock
+    // A note that sounds at once over the background music (a refusal beep): everything queued
+    // that had not sounded by `start` waits the note's length and then goes on, nothing of it lost.
+    bool holdsQueue = false;
 };
 
 // What the host shows: the screen memory with its background colour and palette.

@@ -247,8 +247,22 @@ void Sound::tone(int32_t frequency, float ticks) {
 }
 
 void Sound::beep() {
+    constexpr uint32_t kBeepUnits = 128;
     speakerOn_ = false;
-    wait_(enqueue(SoundKind::Note, 800, 128, 128, false));
+    dropFinished();
+    if (queueEnds_.empty()) {
+        wait_(enqueue(SoundKind::Note, 800, kBeepUnits, kBeepUnits, false));
+        return;
+    }
+    // Background music is playing: the beep sounds now, over it, and the music waits for the beep
+    // and then goes on where it was, so that a wrong key never waits for a whole tune.
+    const Nanos now = host_.now();
+    const Nanos length = unitsToNanos(kBeepUnits);
+    host_.sound(SoundEvent{SoundKind::Note, 800, kBeepUnits, false, now, true});
+    for (Nanos& end : queueEnds_) end += length;
+    queueEnd_ += length;
+    runOrigin_ += length;
+    wait_(now + length);
 }
 
 void Sound::stop() {

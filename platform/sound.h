@@ -35,7 +35,8 @@ class Sound {
     void playMusic(std::string_view text);
     // frequency >= 37 Hz for `ticks` clock ticks of 1/18.2 s; 0 units stops all sound at once.
     void tone(int32_t frequency, float ticks);
-    // 800 Hz for 128 units; the game waits for it.
+    // 800 Hz for 128 units, at once; the game waits for it. Background music playing meanwhile is
+    // held for the beep and goes on after it.
     void beep();
     void speakerRaw(int value);
     void speakerTimerHigh(int value);

@@ -2,6 +2,7 @@
 // draws, including the plague that ends the game and the strange ship.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -214,6 +215,25 @@ TEST(Fog, InvestigatingPlaysTheFogMusicInTheBackground) {
     ASSERT_FALSE(events.empty());
     for (const SoundEvent& e : events) EXPECT_TRUE(e.background);
     EXPECT_EQ(events.front().frequency, 392);  // G of octave 2
+}
+
+// A wrong key at the question that follows, while the fog music still plays, beeps at once: the
+// beep does not wait behind the tune, and the game goes on 128 units after the key.
+TEST(Fog, AWrongKeyDuringTheFogMusicBeepsAtOnce) {
+    ScriptedGame g("y x");
+    prepareAtSea(g);
+    g.game.s.soundOn = -1;
+    g.m.random().setState(
+        findState([](const Draws& d) { return isFog(d) && d.floorTimes(kFogRoll, 10) == 0; }));
+    g.run(Phase::ShipEncounter);  // the strange ship: the wrong key at the attack question
+    const std::vector<SoundEvent>& events = g.host.soundEvents();
+    const auto beep =
+        std::find_if(events.begin(), events.end(), [](const SoundEvent& e) { return !e.background; });
+    ASSERT_NE(beep, events.end());
+    EXPECT_EQ(beep->frequency, 800);
+    const Nanos tuneEnd = unitsToNanos(3 * 87 + 523 + 87 + 3 * 87 + 523);
+    EXPECT_LT(beep->start, tuneEnd);
+    EXPECT_EQ(g.host.now(), beep->start + unitsToNanos(128));
 }
 
 }  // namespace

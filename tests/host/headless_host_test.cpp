@@ -78,10 +78,14 @@ TEST(HeadlessHost, ClockFilesAndValues) {
     EXPECT_EQ(std::filesystem::file_size(dir / "x.dat"), 1u);
     std::filesystem::remove_all(dir);
 
-    EXPECT_EQ(HeadlessHost::formatSoundEvent({SoundKind::Note, 440, 254, true, 99}), "note 440 254 bg");
-    EXPECT_EQ(HeadlessHost::formatSoundEvent({SoundKind::Rest, 0, 87, false, 0}), "rest 0 87 fg");
-    EXPECT_EQ(HeadlessHost::formatSoundEvent({SoundKind::Stop, 0, 0, false, 0}), "stop 0 0 fg");
-    EXPECT_EQ(HeadlessHost::formatSoundEvent({SoundKind::Click, 5376, 0, false, 0}), "click 5376 0 fg");
+    // The last column is the start in units of 1/582.6 s from the start of the run.
+    EXPECT_EQ(HeadlessHost::formatSoundEvent({SoundKind::Note, 440, 254, true, 99}), "note 440 254 bg 0.00");
+    EXPECT_EQ(HeadlessHost::formatSoundEvent({SoundKind::Rest, 0, 87, false, unitsToNanos(291)}),
+              "rest 0 87 fg 291.00");
+    EXPECT_EQ(HeadlessHost::formatSoundEvent({SoundKind::Stop, 0, 0, false, 1000000000}),
+              "stop 0 0 fg 582.61");
+    EXPECT_EQ(HeadlessHost::formatSoundEvent({SoundKind::Click, 5376, 0, false, 3600 * 1000000000LL}),
+              "click 5376 0 fg 2097390.23");
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ TEST_F(MachineFixture, InputLineRefusesKeysBeyondTheLongestLine) {
     host.setScript(std::string(Machine::kMaxInputLength + 1, 'a') + "{Enter}");
     m.locate(1, 1);
     EXPECT_EQ(m.inputLine(""), std::string(Machine::kMaxInputLength, 'a'));
-    EXPECT_EQ(soundLog(), std::vector<std::string>{"note 800 128 fg"});
+    EXPECT_EQ(soundLog(), std::vector<std::string>{"note 800 128 fg 0.00"});
 }
 
 TEST_F(MachineFixture, PauseWaitsOnTheClockAndATrapsTimeDoesNotCount) {
@@ -234,7 +234,7 @@ TEST_F(MachineFixture, ForegroundMusicWaitsAfterPresentingBackgroundDoesNot) {
     m.playMusic("MBCDE");
     EXPECT_EQ(host.now(), unitsToNanos(291));
     m.shutdown();
-    EXPECT_EQ(soundLog().back(), "stop 0 0 bg");
+    EXPECT_EQ(soundLog().back(), "stop 0 0 bg 291.00");
     EXPECT_EQ(m.sound().queued(), 0u);
 }
 

@@ -108,20 +108,93 @@ TEST(Speaker, StopSilencesAtOnceAndDropsWhatWasQueued) {
     EXPECT_TRUE(synth.silent());
 }
 
-TEST(Speaker, CrashNoiseIsABurstOfClicksThatEndsWithTheBurst) {
-    // 300 runs of timer restarts with the counts 01..15 in binary-coded decimal, 4500 a second.
+// The crash noise as the platform makes it: 300 runs of timer restarts with the counts 01..15 in
+// binary-coded decimal, 4500 a second, from `start`.
+std::vector<SoundEvent> crashNoise(Nanos start) {
     std::vector<SoundEvent> clicks;
     for (int i = 0; i < 4500; ++i) {
         const int v = i % 15 + 1;
         const int32_t count = (((v / 10) << 4) | (v % 10)) << 8;
-        clicks.push_back(SoundEvent{SoundKind::Click, count, 0, false, i * kSecond / 4500});
+        clicks.push_back(SoundEvent{SoundKind::Click, count, 0, false, start + i * kSecond / 4500});
     }
-    const auto out = renderEvents(clicks, 2 * 48000);
+    return clicks;
+}
+
+double meanSquare(const std::vector<float>& out, size_t from, size_t to) {
     double energy = 0;
-    for (size_t i = 0; i < 48000; ++i) energy += static_cast<double>(out[i]) * out[i];
-    EXPECT_GT(energy / 48000, 0.001);                       // well audible through the second
-    EXPECT_LE(loudest(out, 0, out.size()), 2 * kA);         // clicks may meet, never clip
-    EXPECT_EQ(loudest(out, 48000 + 20, out.size()), 0.0f);  // and nothing rings on after
+    for (size_t i = from; i < to; ++i) energy += static_cast<double>(out[i]) * out[i];
+    return energy / static_cast<double>(to - from);
+}
+
+TEST(Speaker, CrashNoiseRaspsWithinTheTonesLevelAndEndsWithTheBurst) {
+    struct Case {
+        const char* name;
+        std::vector<SoundEvent> before;  // what sounds when the clicks begin
+    };
+    const Case cases[] = {
+        {"alone", {}},
+        // A long tone sounding under the clicks: the restarted timer takes the cone from it.
+        {"over a tone", {note(2500, 2 * 583, 0)}},
+        {"over a low tone", {note(60, 2 * 583, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SoundEvent> events = c.before;
+        const auto clicks = crashNoise(kSecond / 4);
+        events.insert(events.end(), clicks.begin(), clicks.end());
+        const auto out = renderEvents(events, 3 * 48000);
+        // At most a quarter of full scale, -12 dBFS, as every other sound: nothing near clipping.
+        EXPECT_LE(loudest(out, 0, out.size()), kA);
+        EXPECT_GT(meanSquare(out, 12000, 12000 + 48000), 0.001);  // well audible through the second
+        // After the burst only the tone that was sounding goes on, and nothing after it.
+        const size_t burstEnd = 12000 + 48000 + 40;
+        if (c.before.empty()) {
+            EXPECT_EQ(loudest(out, burstEnd, out.size()), 0.0f);
+        } else {
+            EXPECT_GE(loudest(out, burstEnd, burstEnd + 4000), kA / 2);
+            EXPECT_EQ(loudest(out, static_cast<size_t>(unitsToSamples(2 * 583)) + 2, out.size()), 0.0f);
+        }
+    }
+}
+
+TEST(Speaker, ClicksAreBandLimitedLikeTheTones) {
+    // A lone click's steps are smoothed into the samples beside them: no full step from one sample
+    // to the next, at any place of the step within a sample.
+    for (int k = 0; k < 8; ++k) {
+        const auto out = renderEvents(
+            {SoundEvent{SoundKind::Click, 0x1500, 0, false, 1000 * kSecond / 48000 + k * 2600}}, 2048);
+        float steepest = 0;
+        for (size_t i = 1; i < out.size(); ++i) steepest = std::max(steepest, std::abs(out[i] - out[i - 1]));
+        EXPECT_LT(steepest, kA) << k;
+        EXPECT_GT(loudest(out, 990, 1020), kA / 2) << k;
+    }
+}
+
+TEST(Speaker, HeldNoteSoundsAtOnceAndTheMusicGoesOnAfterItWithNothingLost) {
+    // Two seconds of 440 Hz and then 660 Hz in the background; 800 Hz over it for 128 units from
+    // half a second on.
+    const auto beepAt = kSecond / 2;
+    SoundEvent beep{SoundKind::Note, 800, 128, false, beepAt, true};
+    const auto held = renderEvents({note(440, 1165, 0), note(660, 582, unitsToNanos(1165)), beep}, 4 * 48000);
+    const auto plain = renderEvents({note(440, 1165, 0), note(660, 582, unitsToNanos(1165))}, 4 * 48000);
+    const auto shift = static_cast<size_t>(std::lround(unitsToSamples(128)));
+    // Before the beep the two are the same; during it the beep's 800 Hz sounds (about 1600
+    // crossings a second); after it the music is the same as without it, 128 units later.
+    for (size_t i = 0; i < 24000 - 2; ++i) ASSERT_EQ(held[i], plain[i]) << i;
+    int crossings = 0;
+    for (size_t i = 24000 + 2; i < 24000 + shift - 2; ++i) crossings += (held[i - 1] < 0) != (held[i] < 0);
+    EXPECT_NEAR(crossings, 1600.0 * static_cast<double>(shift - 4) / 48000, 3);
+    const auto end = static_cast<size_t>(unitsToSamples(1165 + 582));
+    EXPECT_GE(loudest(held, end + shift - 100, end + shift - 4), kA / 2);  // the last note ends late
+    EXPECT_EQ(loudest(held, end + shift + 2, held.size()), 0.0f);
+    // The 660 Hz note is whole: as many crossings as without the beep.
+    const auto second = static_cast<size_t>(unitsToSamples(1165));
+    auto count = [](const std::vector<float>& v, size_t from, size_t to) {
+        int n = 0;
+        for (size_t i = from + 1; i < to; ++i) n += (v[i - 1] < 0) != (v[i] < 0);
+        return n;
+    };
+    EXPECT_NEAR(count(held, second + shift + 4, end + shift - 4), count(plain, second + 4, end - 4), 1);
 }
 
 TEST(Speaker, StreamFollowsTheClockWhileSilentButNeverBendsATune) {

@@ -141,17 +141,33 @@ TEST_F(SoundFixture, ZeroLengthToneStopsAllSoundAndEmptiesTheQueue) {
     EXPECT_EQ(host.events.back().start, unitsToNanos(100));
 }
 
-TEST_F(SoundFixture, BackgroundToneQueuesAndBeepWaitsBehindTheQueue) {
-    sound.playMusic("MBT120L4C");
-    sound.tone(880, 2.0f);
-    EXPECT_EQ(host.clock, 0);
-    EXPECT_EQ(sound.queued(), 2u);
-    EXPECT_TRUE(host.events.back().background);
-
+TEST_F(SoundFixture, BeepSoundsAtOnceAndHoldsTheBackgroundMusicForItsLength) {
+    // Alone, the beep is an ordinary foreground note.
     sound.beep();
     EXPECT_EQ(events().back(), "note 800 128");
-    EXPECT_FALSE(host.events.back().background);
-    EXPECT_EQ(host.clock, unitsToNanos(291 + 64 + 128));
+    EXPECT_FALSE(host.events.back().holdsQueue);
+    EXPECT_EQ(host.clock, unitsToNanos(128));
+
+    // Over background music it starts now, not after the queue, and the game goes on 128 units
+    // later; the music is held as long, so what is queued after it lands 128 units later too.
+    host.clock = 0;
+    host.events.clear();
+    test::FakeHost fresh;
+    Sound s(fresh, [&](Nanos d) { fresh.waitUntil(d); });
+    s.playMusic("MBT120L4C");
+    s.tone(880, 2.0f);
+    EXPECT_EQ(fresh.clock, 0);
+    fresh.clock = unitsToNanos(100);
+    s.beep();
+    const SoundEvent& beep = fresh.events.back();
+    EXPECT_EQ(beep.frequency, 800);
+    EXPECT_FALSE(beep.background);
+    EXPECT_TRUE(beep.holdsQueue);
+    EXPECT_EQ(beep.start, unitsToNanos(100));
+    EXPECT_EQ(fresh.clock, unitsToNanos(100) + unitsToNanos(128));
+    EXPECT_EQ(s.queued(), 2u);  // the held note and the tone are still to come
+    s.playMusic("C");
+    EXPECT_EQ(fresh.events.back().start, unitsToNanos(291 + 64) + unitsToNanos(128));
 }
 
 TEST_F(SoundFixture, CrashNoiseIsFourThousandFiveHundredClicksInAboutASecond) {
