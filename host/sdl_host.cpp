@@ -21,8 +21,6 @@ namespace bm {
 namespace {
 
 constexpr Nanos kMillisecond = 1000000;
-// How long an idle poll of the keyboard sleeps when no event comes.
-constexpr int kIdleMilliseconds = 15;
 constexpr const char* kTitle = "Brinemark";
 // How long the title shows what was just done.
 constexpr Nanos kTitleNewsNanos = 2500 * kMillisecond;
@@ -196,10 +194,12 @@ void SdlHost::pumpEvents() {
 }
 
 void SdlHost::waitUntil(Nanos deadline) {
+    const uint64_t keysBefore = keysDelivered_;
     for (;;) {
         pumpEvents();
         const Nanos left = deadline - now();
-        if (left <= 0) return;
+        // A key ends the wait early: the game serves its traps and waits on.
+        if (left <= 0 || keysDelivered_ != keysBefore) return;
         if (left > 2 * kMillisecond) {
             // Sleeps until an event comes or shortly before the deadline; the rest is slept below.
             SDL_Event event;
@@ -211,8 +211,10 @@ void SdlHost::waitUntil(Nanos deadline) {
 }
 
 void SdlHost::idle() {
+    // The game waits on the player: nothing is due until the next event, so the window sleeps
+    // until one comes (the sound card's thread plays on by itself).
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kIdleMilliseconds)) {
+    if (SDL_WaitEvent(&event)) {
         handle(event);
         pumpEvents();
     }

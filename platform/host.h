@@ -79,12 +79,13 @@ class Host {
 
     // Monotonic clock.
     virtual Nanos now() = 0;
-    // Waits until the deadline without spinning, handling window events and keys meanwhile.
+    // Waits until the deadline without spinning, handling window events and keys meanwhile. It may
+    // return before the deadline when a key has come in (so that a key trap is served at once).
     virtual void waitUntil(Nanos deadline) = 0;
     // Called by every keyboard poll, before the buffer is read: the host hands over keys.
     virtual void onPoll() = 0;
-    // Called when the game polls again and again with nothing in the buffer: the host may sleep
-    // until the next event or a short while.
+    // Called when the game polls again and again with nothing in the buffer: the game waits on the
+    // player, and the host may sleep until its next event (a key, a window event).
     virtual void idle() = 0;
 
     // Shows a frame; called at the waiting points when the screen has changed.

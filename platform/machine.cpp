@@ -7,14 +7,11 @@
 
 namespace bm {
 
-namespace {
-
-// While pause waits it wakes this often to serve the key traps.
-constexpr Nanos kTrapSlice = 20000000;
-
-}  // namespace
-
-Machine::Machine(Host& host) : host_(host), sound_(host, [this](Nanos deadline) { waitUntil(deadline); }) {
+Machine::Machine(Host& host)
+    : host_(host),
+      timeline_(host),
+      sound_(
+          host, [this](Nanos deadline) { waitUntil(deadline); }, [this] { return timeline_.start(); }) {
     host_.attachKeys(&keyboard_);
 }
 
@@ -30,7 +27,8 @@ void Machine::present() {
 
 void Machine::waitUntil(Nanos deadline) {
     present();
-    host_.waitUntil(deadline);
+    while (host_.now() < deadline) host_.waitUntil(deadline);
+    timeline_.reached(deadline);
 }
 
 // ---- Display ----
@@ -182,6 +180,7 @@ std::string Machine::pollKey() {
     if (emptyPolls_ >= 2) {
         present();
         host_.idle();
+        timeline_.restart();
     }
     return key;
 }
@@ -342,12 +341,16 @@ void Machine::reportOnce(const std::string& line) {
 void Machine::pause(int64_t steps) {
     serveTraps();
     emptyPolls_ = 0;  // a loop that pauses between its polls (the harbour's) is not waiting for a key
-    Nanos deadline = host_.now() + pauseNanos(steps);
+    Nanos deadline = timeline_.start() + pauseNanos(steps);
     for (;;) {
         const Nanos now = host_.now();
-        if (now >= deadline) return;
+        if (now >= deadline) {
+            timeline_.reached(deadline);
+            return;
+        }
         present();
-        host_.waitUntil(std::min(deadline, now + kTrapSlice));
+        // The host returns early when a key comes in, so that a trap is served at once.
+        host_.waitUntil(deadline);
         // The steps go on after a trap's handler returns: its time does not count.
         const Nanos beforeTraps = host_.now();
         keyboard_.serveTrapsWhileWaiting();

@@ -31,6 +31,35 @@ constexpr Nanos pauseNanos(int64_t steps) {
     return steps * 1000000000LL / kPauseStepsPerSecond;
 }
 
+// The game's own pace: one running timeline for its timed waits (pauses and the sounds it waits
+// for). A wait that follows a wait ends at the previous deadline plus its own length, so that the
+// host's wake-up lateness, or a frame shown at a waiting point, never adds up over a run of short
+// tones or pause steps. The timeline starts again from the host's clock where the game waited on
+// the player, or where it fell more than a frame behind.
+class Timeline {
+  public:
+    static constexpr Nanos kFrame = 1000000000LL / 60;
+
+    explicit Timeline(Host& host) : host_(host) {}
+    // Where a wait that begins now starts.
+    Nanos start() {
+        const Nanos now = host_.now();
+        return running_ && now >= last_ && now - last_ <= kFrame ? last_ : now;
+    }
+    // A wait has ended at `deadline`.
+    void reached(Nanos deadline) {
+        last_ = deadline;
+        running_ = true;
+    }
+    // The game waited on the player: the next wait starts from the clock.
+    void restart() { running_ = false; }
+
+  private:
+    Host& host_;
+    Nanos last_ = 0;
+    bool running_ = false;
+};
+
 class Machine {
   public:
     explicit Machine(Host& host);
@@ -135,6 +164,7 @@ class Machine {
     void eraseCell(int row, int column);
 
     Host& host_;
+    Timeline timeline_;
     Display display_;
     Keyboard keyboard_;
     Sound sound_;

@@ -110,7 +110,10 @@ int noteSemitone(char letter, MusicReader& reader) {
 
 }  // namespace
 
-Sound::Sound(Host& host, std::function<void(Nanos)> wait) : host_(host), wait_(std::move(wait)) {}
+Sound::Sound(Host& host, std::function<void(Nanos)> wait, std::function<Nanos()> start)
+    : host_(host), wait_(std::move(wait)), start_(std::move(start)) {
+    if (!start_) start_ = [this] { return host_.now(); };
+}
 
 int32_t Sound::noteFrequency(int octave, int semitone) {
     const int shift = 6 - octave;
@@ -136,7 +139,7 @@ Nanos Sound::enqueue(SoundKind kind, int32_t frequency, uint32_t units, uint32_t
         dropFinished();
     }
     if (queueEnds_.empty()) {  // the loudspeaker is silent: a new run of notes starts now
-        runOrigin_ = std::max(host_.now(), queueEnd_);
+        runOrigin_ = std::max(start_(), queueEnd_);
         runUnits_ = 0;
     }
     if (runUnits_ >= kRunRebaseUnits) {
@@ -256,7 +259,7 @@ void Sound::beep() {
     }
     // Background music is playing: the beep sounds now, over it, and the music waits for the beep
     // and then goes on where it was, so that a wrong key never waits for a whole tune.
-    const Nanos now = host_.now();
+    const Nanos now = start_();
     const Nanos length = unitsToNanos(kBeepUnits);
     host_.sound(SoundEvent{SoundKind::Note, 800, kBeepUnits, false, now, true});
     for (Nanos& end : queueEnds_) end += length;

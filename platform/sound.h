@@ -28,8 +28,10 @@ class Sound {
         bool background = false;
     };
 
-    // `wait` blocks until a deadline on the host's clock (the machine presents the frame first).
-    Sound(Host& host, std::function<void(Nanos)> wait);
+    // `wait` blocks until a deadline on the host's clock (the machine presents the frame first);
+    // `start` says where a sound the game waits for begins when nothing is queued (the machine's
+    // running timeline; the host's clock when not given).
+    Sound(Host& host, std::function<void(Nanos)> wait, std::function<Nanos()> start = {});
 
     // Interprets a music string; foreground strings return when they have sounded.
     void playMusic(std::string_view text);
@@ -66,6 +68,7 @@ class Sound {
 
     Host& host_;
     std::function<void(Nanos)> wait_;
+    std::function<Nanos()> start_;
     MusicState music_;
     std::deque<Nanos> queueEnds_;  // end time of every queued entry, in order
     Nanos queueEnd_ = 0;           // when the last queued entry ends
