@@ -138,9 +138,15 @@ Nanos Sound::enqueue(SoundKind kind, int32_t frequency, uint32_t units, uint32_t
         wait_(queueEnds_.front());
         dropFinished();
     }
-    if (queueEnds_.empty()) {  // the loudspeaker is silent: a new run of notes starts now
-        runOrigin_ = std::max(start_(), queueEnd_);
-        runUnits_ = 0;
+    if (queueEnds_.empty()) {
+        // The loudspeaker is silent: a new run of notes starts now, unless this one follows the
+        // last without a break (the game waited for it and went on): then the run goes on, its
+        // edges still counted in units from where it began.
+        const Nanos origin = std::max(start_(), queueEnd_);
+        if (origin != queueEnd_) {
+            runOrigin_ = origin;
+            runUnits_ = 0;
+        }
     }
     if (runUnits_ >= kRunRebaseUnits) {
         runOrigin_ += unitsToNanos(kRunRebaseUnits);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -224,6 +226,73 @@ TEST_F(MachineFixture, PauseWaitsOnTheClockAndATrapsTimeDoesNotCount) {
     const Nanos start = host.now();
     m.pause(6000);
     EXPECT_EQ(host.now() - start, 1500000000);
+}
+
+// A host whose every wait wakes `lateness` after its deadline, as a real one does.
+class LateHost : public HeadlessHost {
+  public:
+    LateHost(const fs::path& dir, Nanos lateness) : HeadlessHost({dir}), lateness_(lateness) {}
+    void waitUntil(Nanos deadline) override {
+        HeadlessHost::waitUntil(std::max(now(), deadline) + lateness_);
+    }
+
+  private:
+    Nanos lateness_;
+};
+
+TEST(Timeline, ConsecutiveWaitsEndOnTheSumOfTheirLengthsWhateverTheWakeUpLateness) {
+    const fs::path dir = freshDirectory();
+    constexpr Nanos kLate = 200000;  // 0.2 ms every wake-up
+    struct Case {
+        const char* name;
+        std::function<void(Machine&)> play;
+        Nanos length;
+    };
+    const Case cases[] = {
+        {"the sinking tones",
+         [](Machine& m) {
+             for (int32_t f = 5000; f >= 200; f -= 100) m.tone(f, 0.05f);
+         },
+         unitsToNanos(49 * 2)},
+        {"the harbour's steps",
+         [](Machine& m) {
+             for (int i = 0; i < 18; ++i) m.pause(4500);
+         },
+         18 * pauseNanos(4500)},
+        {"tones and pauses",
+         [](Machine& m) {
+             for (int i = 0; i < 20; ++i) m.tone(440, 1.0f), m.pause(290);
+         },
+         20 * (unitsToNanos(32) + pauseNanos(290))},
+        {"a foreground tune", [](Machine& m) { m.playMusic("T200L16" + std::string(60, 'C')); },
+         unitsToNanos(60 * (139776 / 3200))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LateHost host(dir, kLate);
+        Machine m(host);
+        m.pause(1);
+        const Nanos begin = host.now() - kLate;  // where the first wait's deadline was
+        c.play(m);
+        EXPECT_EQ(host.now() - begin, c.length + kLate);  // only the last wake-up is late
+    }
+    // Where the game falls more than a frame behind, or waits on the player, the clock counts.
+    LateHost slow(dir, Timeline::kFrame + 1);
+    Machine m(slow);
+    m.pause(1);
+    Nanos begin = slow.now();
+    for (int i = 0; i < 3; ++i) m.pause(600);
+    EXPECT_EQ(slow.now() - begin, 3 * (pauseNanos(600) + Timeline::kFrame + 1));
+    LateHost host(dir, kLate);
+    Machine waiting(host);
+    host.setScript("{none}{none}a");
+    waiting.pause(600);
+    const std::string key = waiting.pollKey() + waiting.pollKey() + waiting.pollKey();
+    EXPECT_EQ(key, "a");
+    begin = host.now();
+    waiting.pause(600);
+    EXPECT_EQ(host.now() - begin, pauseNanos(600) + kLate);
+    fs::remove_all(dir);
 }
 
 TEST_F(MachineFixture, ForegroundMusicWaitsAfterPresentingBackgroundDoesNot) {
