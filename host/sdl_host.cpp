@@ -138,9 +138,8 @@ void SdlHost::createTextures() {
                                 kScreenWidth, kScreenHeight);
     if (screen_ == nullptr) throw HostSetupError(std::string("cannot draw in the window: ") + SDL_GetError());
     SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
-    std::array<uint32_t, kScreenPixels> pixels;
-    frameToArgb(FrameView{memory_.data(), background_, palette_}, pixels.data());
-    SDL_UpdateTexture(screen_, nullptr, pixels.data(), kScreenWidth * 4);
+    frameToArgb(FrameView{memory_.data(), background_, palette_}, argb_.data());
+    SDL_UpdateTexture(screen_, nullptr, argb_.data(), kScreenWidth * 4);
 }
 
 void SdlHost::draw() {
@@ -178,9 +177,8 @@ void SdlHost::present(const FrameView& frame) {
     std::copy_n(frame.memory, memory_.size(), memory_.begin());
     background_ = frame.background;
     palette_ = frame.palette;
-    std::array<uint32_t, kScreenPixels> pixels;
-    frameToArgb(frame, pixels.data());
-    SDL_UpdateTexture(screen_, nullptr, pixels.data(), kScreenWidth * 4);
+    frameToArgb(frame, argb_.data());
+    SDL_UpdateTexture(screen_, nullptr, argb_.data(), kScreenWidth * 4);
     draw();
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/disk_files.h"
 #include "host/sdl_audio.h"
@@ -104,6 +105,8 @@ class SdlHost : public Host {
     Nanos titleUntil_ = 0;  // when a title with news goes back to the plain one (0: none shown)
 
     std::array<uint8_t, kScreenMemoryBytes> memory_{};
+    // The frame's colours for the texture, made once: a frame puts nothing big on the stack.
+    std::vector<uint32_t> argb_ = std::vector<uint32_t>(kScreenPixels);
     int background_ = 0;
     int palette_ = 1;
     std::unique_ptr<SdlAudio> audio_;

@@ -146,10 +146,20 @@ void decodeScreen(const uint8_t* memory, uint8_t* colourNumbers) {
 }
 
 void frameToArgb(const FrameView& frame, uint32_t* pixels) {
-    std::array<uint8_t, kScreenPixels> numbers;
-    decodeScreen(frame.memory, numbers.data());
-    const auto colours = frameColours(frame.background, frame.palette);
-    for (size_t i = 0; i < kScreenPixels; ++i) pixels[i] = 0xFF000000u | colours[numbers[i]];
+    std::array<uint32_t, 4> colours = frameColours(frame.background, frame.palette);
+    for (uint32_t& c : colours) c |= 0xFF000000u;
+    // Straight from the screen memory, four pixels to a byte, with no picture in between.
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const uint8_t* row = frame.memory + (y & 1) * 8192 + 80 * (y >> 1);
+        uint32_t* out = pixels + static_cast<size_t>(y) * kScreenWidth;
+        for (int byte = 0; byte < 80; ++byte, out += 4) {
+            const uint8_t packed = row[byte];
+            out[0] = colours[packed >> 6];
+            out[1] = colours[(packed >> 4) & 3];
+            out[2] = colours[(packed >> 2) & 3];
+            out[3] = colours[packed & 3];
+        }
+    }
 }
 
 }  // namespace bm

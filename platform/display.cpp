@@ -234,10 +234,14 @@ void readRow(const Memory& memory, int x, int y, int width, uint8_t* out) {
     const int shift = (x & 3) * 2;
     const int first = x >> 2;
     const int count = (width + 3) / 4;
-    for (int k = 0; k < count; ++k) {
-        const int index = first + k;
-        const unsigned next = index + 1 < static_cast<int>(kBytesPerRow) ? row[index + 1] : 0u;
-        out[k] = static_cast<uint8_t>((((static_cast<unsigned>(row[index]) << 8) | next) << shift) >> 8);
+    if (shift == 0) {
+        std::memcpy(out, row + first, static_cast<size_t>(count));
+    } else {
+        for (int k = 0; k < count; ++k) {
+            const int index = first + k;
+            const unsigned next = index + 1 < static_cast<int>(kBytesPerRow) ? row[index + 1] : 0u;
+            out[k] = static_cast<uint8_t>((((static_cast<unsigned>(row[index]) << 8) | next) << shift) >> 8);
+        }
     }
     const int lastPixels = width - (count - 1) * 4;
     out[count - 1] &= static_cast<uint8_t>(0xFF << ((4 - lastPixels) * 2));
@@ -253,18 +257,20 @@ int nearestPixel(double v) {
 
 // One byte a pixel, row by row: 1 where the pixel has the border colour. Each screen byte
 // expands through a table of its four pixels.
-std::vector<uint8_t> borderMap(const Memory& memory, int borderColour) {
-    std::array<std::array<uint8_t, 4>, 256> expanded{};
-    for (size_t v = 0; v < 256; ++v)
-        for (size_t p = 0; p < 4; ++p)
-            expanded[v][p] = ((v >> (6 - 2 * p)) & 3) == static_cast<size_t>(borderColour);
-    std::vector<uint8_t> closed(static_cast<size_t>(Display::kWidth * Display::kHeight));
-    uint8_t* out = closed.data();
-    for (int y = 0; y < Display::kHeight; ++y) {
-        const uint8_t* row = memory.data() + kRowOffset[y];
-        for (size_t b = 0; b < kBytesPerRow; ++b, out += 4) std::memcpy(out, expanded[row[b]].data(), 4);
-    }
-    return closed;
+// For each border colour and screen byte, which of its four pixels are that colour (1) or not (0).
+constexpr auto kBorderPixels = [] {
+    std::array<std::array<std::array<uint8_t, 4>, 256>, 4> table{};
+    for (size_t colour = 0; colour < 4; ++colour)
+        for (size_t v = 0; v < 256; ++v)
+            for (size_t p = 0; p < 4; ++p) table[colour][v][p] = ((v >> (6 - 2 * p)) & 3) == colour;
+    return table;
+}();
+
+// One row of the paint's map: 1 for every pixel of the border colour.
+void borderRow(const Memory& memory, int y, int borderColour, uint8_t* out) {
+    const auto& expanded = kBorderPixels[static_cast<size_t>(borderColour)];
+    const uint8_t* row = memory.data() + kRowOffset[y];
+    for (size_t b = 0; b < kBytesPerRow; ++b, out += 4) std::memcpy(out, expanded[row[b]].data(), 4);
 }
 
 // The first closed pixel of a row from x on, or end when there is none before it; open runs
@@ -374,11 +380,18 @@ void Display::getImage(int x1, int y1, int x2, int y2, ImageArray& image) const 
     image.words[0] = static_cast<int16_t>(width * 2);
     image.words[1] = static_cast<int16_t>(height);
     const auto stride = static_cast<size_t>((width + 3) / 4);
-    std::array<uint8_t, kBytesPerRow> row{};
-    for (int line = 0; line < height; ++line) {
-        readRow(memory_, x, y + line, width, row.data());
-        const size_t base = 4 + static_cast<size_t>(line) * stride;
-        for (size_t k = 0; k < stride; ++k) image.setByte(base + k, row[k]);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The words hold the image's bytes in the old machine's order: the rows go straight in.
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(image.words.data()) + 4;
+        for (int line = 0; line < height; ++line)
+            readRow(memory_, x, y + line, width, bytes + static_cast<size_t>(line) * stride);
+    } else {
+        std::array<uint8_t, kBytesPerRow> row{};
+        for (int line = 0; line < height; ++line) {
+            readRow(memory_, x, y + line, width, row.data());
+            const size_t base = 4 + static_cast<size_t>(line) * stride;
+            for (size_t k = 0; k < stride; ++k) image.setByte(base + k, row[k]);
+        }
     }
 }
 
@@ -470,12 +483,24 @@ void Display::paintRegion(int x, int y, int paintColour, int borderColour) {
     requireColour(paintColour);
     requireColour(borderColour);
     if (!onScreen(x, y)) return;
-    std::vector<uint8_t> closed = borderMap(memory_, borderColour);
-    std::vector<std::pair<int16_t, int16_t>> seeds{{static_cast<int16_t>(x), static_cast<int16_t>(y)}};
+    // The map of closed pixels (the border's, and those already painted) is made once for the
+    // display and filled only over the rows the paint reaches.
+    if (paintMap_.empty()) paintMap_.resize(static_cast<size_t>(kWidth * kHeight));
+    paintRows_.reset();
+    auto closedRow = [&](int rowY) {
+        uint8_t* row = paintMap_.data() + rowY * kWidth;
+        if (!paintRows_.test(static_cast<size_t>(rowY))) {
+            borderRow(memory_, rowY, borderColour, row);
+            paintRows_.set(static_cast<size_t>(rowY));
+        }
+        return row;
+    };
+    std::vector<std::pair<int16_t, int16_t>>& seeds = paintSeeds_;
+    seeds.assign(1, {static_cast<int16_t>(x), static_cast<int16_t>(y)});
     while (!seeds.empty()) {
         const auto [sx, sy] = seeds.back();
         seeds.pop_back();
-        uint8_t* row = closed.data() + sy * kWidth;
+        uint8_t* row = closedRow(sy);
         if (row[sx]) continue;
         int left = sx;
         while (left > 0 && !row[left - 1]) --left;
@@ -483,7 +508,7 @@ void Display::paintRegion(int x, int y, int paintColour, int borderColour) {
         std::memset(row + left, 1, static_cast<size_t>(right - left + 1));
         fillSpan(memory_, sy, left, right, paintColour);
         for (const int ny : {sy - 1, sy + 1}) {
-            if (ny >= 0 && ny < kHeight) seedOpenRuns(closed.data() + ny * kWidth, left, right, ny, seeds);
+            if (ny >= 0 && ny < kHeight) seedOpenRuns(closedRow(ny), left, right, ny, seeds);
         }
     }
     dirty_ = true;

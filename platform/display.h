@@ -7,10 +7,12 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bm {
@@ -96,6 +98,11 @@ class Display {
     int column_ = 1;
     bool cursorVisible_ = false;
     bool dirty_ = true;
+    // paintRegion's working room, kept between paints so that a paint neither allocates nor
+    // fills more than the rows it reaches.
+    std::vector<uint8_t> paintMap_;
+    std::bitset<kHeight> paintRows_;
+    std::vector<std::pair<int16_t, int16_t>> paintSeeds_;
 };
 
 // The 8x8 glyphs of code page 437 (row bytes, top row first, highest bit leftmost).

@@ -141,6 +141,26 @@ void RandomFile::getRecord(int n) {
     std::copy_n(bytes.begin(), std::min(bytes.size(), kRecordSize), buffer_.begin());
 }
 
+std::vector<uint8_t> RandomFile::readRecords(int n, int count) {
+    checkRecordNumber(n);
+    if (!usable_ || count <= 0) return {};
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = files_.read(name_, static_cast<uint64_t>(n - 1) * kRecordSize,
+                            static_cast<size_t>(count) * kRecordSize);
+    } catch (const FileError& error) {
+        if (error.fault == FileFault::Failed || error.fault == FileFault::Full) failWith(error);
+        playOnWithout(error.detail);  // as getRecord: gone meanwhile, no regular file, not to be read
+        return {};
+    }
+    bytes.resize((bytes.size() + kRecordSize - 1) / kRecordSize * kRecordSize, 0);
+    return bytes;
+}
+
+void RandomFile::setBuffer(const uint8_t* record) {
+    std::copy_n(record, kRecordSize, buffer_.begin());
+}
+
 void RandomFile::putRecord(int n) {
     checkRecordNumber(n);
     if (access_ == FileAccess::ReadOnly) fail(err::kBadFileMode, name_ + ": opened for reading only");

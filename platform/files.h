@@ -49,6 +49,11 @@ class RandomFile {
     int recordCount() const;
     // Reads record n (from 1) into the buffer; a record wholly past the end reads as zero bytes.
     void getRecord(int n);
+    // Up to `count` records from record n (from 1) in one read, 128 bytes each (a short last
+    // record padded with zero bytes); fewer where the file ends, none when n lies beyond it.
+    std::vector<uint8_t> readRecords(int n, int count);
+    // Fills the buffer with one record of bytes (what getRecord does with the file's).
+    void setBuffer(const uint8_t* record);
     // Writes the buffer as record n, the rest of the file as it was: a crash or full disk leaves
     // the old file or the new one, never a damaged one. A write the host refuses (a read-only
     // file, a directory that may not be written) is reported and the game plays on.

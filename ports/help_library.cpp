@@ -1,6 +1,7 @@
 #include "ports/help_library.h"
 
 #include <string>
+#include <vector>
 
 #include "game/phases.h"
 #include "game/waiting.h"
@@ -82,11 +83,20 @@ int chooseSubject(Game& game) {
 // back to the menu at the first record wholly beyond the end, asking no key.
 void showSubject(Game& game, RandomFile& file, int record) {
     Machine& m = game.m;
-    for (;;) {
-        file.getRecord(record);
-        const bool beyondTheEnd = record > file.recordCount();
-        record += 1;
-        if (beyondTheEnd) return;
+    // The subject's records are read in one go (a read holds more than any subject), the next
+    // ones only should a subject run on past them.
+    constexpr int kRecordsARead = 128;
+    std::vector<uint8_t> records;
+    for (size_t at = 0;; ++record, at += RandomFile::kRecordSize) {
+        if (at >= records.size()) {
+            const bool lastRead =
+                !records.empty() && records.size() < kRecordsARead * RandomFile::kRecordSize;
+            if (lastRead) return;  // the file ended there
+            records = file.readRecords(record, kRecordsARead);
+            at = 0;
+            if (records.empty()) return;
+        }
+        file.setBuffer(records.data() + at);
         const std::string text = file.field(kHelpTextField);
         switch (text.empty() ? '\0' : text[0]) {
             case '@':

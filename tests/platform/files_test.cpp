@@ -44,6 +44,27 @@ TEST_F(FilesFixture, RandomFileIsCreatedEmptyAndReadsZerosPastTheEnd) {
     file.getRecord(3);
     EXPECT_EQ(file.buffer(), Bytes(128, 0));
     EXPECT_TRUE(reports.empty());
+
+    // Several records in one read: the same bytes as record by record, the short last one padded.
+    Bytes bytes(200);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i + 1);
+    store.put("rec.dat", bytes);
+    struct Case {
+        int first, count;
+        size_t records;
+    };
+    for (const Case c : {Case{1, 10, 2}, Case{1, 1, 1}, Case{2, 10, 1}, Case{3, 10, 0}}) {
+        const Bytes records = file.readRecords(c.first, c.count);
+        ASSERT_EQ(records.size(), c.records * 128) << c.first << "+" << c.count;
+        for (int n = c.first; n < c.first + static_cast<int>(c.records); ++n) {
+            file.getRecord(n);
+            const auto begin = records.begin() + (n - c.first) * 128;
+            EXPECT_EQ(Bytes(begin, begin + 128), file.buffer()) << c.first << "/" << n;
+        }
+    }
+    file.setBuffer(bytes.data());
+    EXPECT_EQ(file.buffer(), Bytes(bytes.begin(), bytes.begin() + 128));
+    EXPECT_EQ(errorOf([&] { file.readRecords(0, 1); }), err::kBadRecordNumber);
 }
 
 TEST_F(FilesFixture, FieldsAlignPadAndCut) {
