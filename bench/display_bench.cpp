@@ -1,5 +1,5 @@
-// The display's hot paths: the whole-screen redraw between turns, picture loads, a screenful of
-// text and a full-screen paint.
+// The display's hot paths: the whole-screen redraw between turns, the whole-screen capture,
+// picture loads, a screenful of text and a full-screen paint.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -29,6 +29,17 @@ void BM_ClearAndPutWholeScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ClearAndPutWholeScreen);
+
+void BM_GetWholeScreen(benchmark::State& state) {
+    bm::Display d;
+    d.putImage(0, 0, wholeScreenImage(), bm::PutMode::Pset);
+    bm::ImageArray image(8011);
+    for (auto _ : state) {
+        d.getImage(0, 0, 319, 199, image);
+        benchmark::DoNotOptimize(image.words.data());
+    }
+}
+BENCHMARK(BM_GetWholeScreen);
 
 void BM_LoadMemory(benchmark::State& state) {
     bm::Display d;

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# The window's benchmark, run on demand (make bench-window): on a private Xvfb display, the CPU the
-# game uses while it waits for a key over 10 seconds, the time from a key event to the frame that
-# shows it, and the drift of the sound over a 30-second tune (SDL's disk driver stands in for the
-# sound card).
+# The window's benchmark, run on demand (make bench-window): on a private Xvfb display, where the
+# start-up goes up to the first frame, the CPU the game uses while it waits for a key and during a
+# long pause (goals: at most 0.2 % and 0.3 % of a core, all threads counted), the time from a key
+# event to the frame that shows it, the present in each scale mode, the game's pace against the
+# unit counts on a quiet and a loaded machine (goal: within 0.5 %), and the drift of the sound
+# over a 30-second tune on the host's clock (SDL's dummy and disk drivers stand in for the card).
 #
 # usage: bench/window_bench.sh [BUILD_DIR]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-cmake --build "$build" --target brinemark brinemark_audio_drift brinemark_key_latency >/dev/null
+cmake --build "$build" --target brinemark brinemark_audio_drift brinemark_key_latency brinemark_pacing \
+  brinemark_present brinemark_startup >/dev/null
+failed=0
 
 work=$(mktemp -d)
 xvfb=""
@@ -30,6 +34,24 @@ export DISPLAY=":$(head -n1 "$work/display")"
 
 # The CPU time of all the program's threads, in nanoseconds.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d", sum }'; }
+# The share of one core the program used over SECONDS, checked against GOAL (in %).
+cpu_share() {
+  local what=$1 seconds=$2 goal=$3 before after share
+  before=$(cpu_ns "$game")
+  sleep "$seconds"
+  after=$(cpu_ns "$game")
+  share=$(awk -v ns=$((after - before)) -v s="$seconds" 'BEGIN { printf "%.3f", ns / (s * 1e9) * 100 }')
+  if awk -v a="$share" -v g="$goal" 'BEGIN { exit !(a <= g) }'; then verdict="goal $goal % met"; else verdict="goal $goal % NOT met"; failed=1; fi
+  echo "$what: $share % of one core over $seconds s ($verdict)"
+}
+
+echo "start-up, five runs each:"
+for _ in 1 2 3 4 5; do
+  BRINEMARK_SPAWNED_NS=$(date +%s%N) XDG_DATA_HOME="$work/player" SDL_AUDIODRIVER=dummy \
+    "$build/bench/window/brinemark_startup" game "$build" 2>/dev/null | tr '\n' ' '
+  echo
+done
+for _ in 1 2 3 4 5; do SDL_AUDIODRIVER=dummy "$build/bench/window/brinemark_startup" steps 2>/dev/null; done
 
 XDG_DATA_HOME="$work/player" SDL_AUDIODRIVER=dummy "$build/brinemark" --data-dir "$build" >"$work/game.log" 2>&1 &
 game=$!
@@ -38,20 +60,29 @@ xdotool windowfocus --sync "$window"
 sleep 1
 
 # The title waits for a key.
-before=$(cpu_ns "$game")
-sleep 10
-after=$(cpu_ns "$game")
-echo "waiting for a key: $(awk -v ns=$((after - before)) 'BEGIN { printf "%.2f", ns / 1e10 * 100 }') % of one core over 10 s"
+cpu_share "waiting for a key (the title page)" 10 0.2
 
 # Past the sound menu (silence) and the title picture to the captain's name.
 xdotool key --delay 300 space 0 space
 sleep 1
 "$build/bench/window/brinemark_key_latency" Brinemark 100
 
+# The name ends, the chart comes; the help library's subject 4 shows the battle demo, four pauses
+# of 5000 steps (3.3 s) after its first page.
+xdotool key --delay 300 Return Return
+sleep 1
+xdotool key --delay 400 F1 4 space
+sleep 0.2
+cpu_share "a long pause (the help library's battle demo)" 3 0.3
+
 kill "$game" 2>/dev/null || true
 wait "$game" 2>/dev/null || true
 game=""
 
+"$build/bench/window/brinemark_present" 2>/dev/null
+SDL_AUDIODRIVER=dummy "$build/bench/window/brinemark_pacing" 2>/dev/null || failed=1
+
 # SDL's disk driver announces itself on standard error; that is kept for a failure.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/tune.raw" "$build/bench/window/brinemark_audio_drift" "$work/tune.raw" \
   2>"$work/audio.log" || { cat "$work/audio.log" >&2; exit 1; }
+exit $failed

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "host/speaker_synth.h"
 #include "platform/host_values.h"
@@ -19,6 +20,9 @@ Nanos hostClock();
 
 // The sound card: 48 kHz mono, about 512 samples a period. Without one, the game is silent and
 // keeps the same timing.
+//
+// While nothing sounds the device rests (it is closed, so that no thread wakes for every period
+// of silence); the next sound opens it again, and the stream goes on in step with the host clock.
 class SdlAudio {
   public:
     explicit SdlAudio(bool muted);
@@ -26,15 +30,23 @@ class SdlAudio {
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    bool open() const { return device_ != 0; }
+    // A sound device was found (it may be resting).
+    bool open() const { return available_; }
     void play(const SoundEvent& event);
     void setMuted(bool muted);
     bool muted() const { return muted_.load(); }
 
+    // Lets the device rest when everything sent has sounded. Returns when the device should be
+    // asked again (the end of what is still to sound), or nothing when it rests or has none.
+    std::optional<Nanos> rest();
+
   private:
     static void callback(void* self, Uint8* stream, int length);
     void fill(int16_t* out, size_t count);
+    bool openDevice();
 
+    bool available_ = false;
+    Nanos soundEnd_ = 0;  // when the last event sent has sounded, on the host clock
     SDL_AudioDeviceID device_ = 0;
     std::atomic<bool> muted_{false};
     SpeakerSynth synth_;

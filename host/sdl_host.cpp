@@ -198,21 +198,28 @@ void SdlHost::waitUntil(Nanos deadline) {
         const Nanos left = deadline - now();
         // A key ends the wait early: the game serves its traps and waits on.
         if (left <= 0 || keysDelivered_ != keysBefore) return;
-        if (left > 2 * kMillisecond) {
+        // The sound device may come to rest before the deadline: the wait wakes for it then.
+        const std::optional<Nanos> rest = audio_->rest();
+        const Nanos sleep = rest && *rest < deadline ? *rest - now() : left;
+        if (sleep > 2 * kMillisecond) {
             // Sleeps until an event comes or shortly before the deadline; the rest is slept below.
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, static_cast<int>(left / kMillisecond) - 1)) handle(event);
-        } else {
-            std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(sleep / kMillisecond) - 1)) handle(event);
+        } else if (sleep > 0) {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
         }
     }
 }
 
 void SdlHost::idle() {
-    // The game waits on the player: nothing is due until the next event, so the window sleeps
-    // until one comes (the sound card's thread plays on by itself).
+    // The game waits on the player: nothing is due until the next event but the sound device's
+    // rest once what it plays has ended, so the window sleeps until one of the two.
     SDL_Event event;
-    if (SDL_WaitEvent(&event)) {
+    const std::optional<Nanos> rest = audio_->rest();
+    const bool woken =
+        rest ? SDL_WaitEventTimeout(&event, static_cast<int>((*rest - now()) / kMillisecond) + 1) != 0
+             : SDL_WaitEvent(&event) != 0;
+    if (woken) {
         handle(event);
         pumpEvents();
     }

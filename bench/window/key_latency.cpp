@@ -145,8 +145,8 @@ int main(int argc, char** argv) {
         return latencies[static_cast<size_t>(q * static_cast<double>(latencies.size() - 1))];
     };
     std::printf(
-        "key to frame: median %.2f ms, 90th percentile %.2f ms, worst %.2f ms over %zu keys "
+        "key to frame: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms over %zu keys "
         "(reading the cell back takes %.3f ms)\n",
-        at(0.5), at(0.9), latencies.back(), latencies.size(), grabMs);
+        at(0.5), at(0.95), latencies.back(), latencies.size(), grabMs);
     return 0;
 }

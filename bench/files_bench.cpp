@@ -1,0 +1,58 @@
+// The game's file paths on the headless host: saving the screen as a picture file (the help
+// library's "temp.pic", written safely: a temporary file, flushed and renamed over the old), and a
+// whole visit to the help library (the signal, the screen saved, a subject of two pages read from
+// "h.dat" and shown, the screen put back).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "game/game.h"
+#include "host/headless_host.h"
+#include "ports/help_library.h"
+
+namespace {
+
+using namespace bm;
+namespace fs = std::filesystem;
+
+// A game directory of its own with the data files the help library reads.
+struct GameDirectory {
+    fs::path path = fs::temp_directory_path() / ("brinemark-bench-" + std::to_string(::getpid()));
+    GameDirectory() {
+        fs::create_directories(path);
+        fs::copy_file(fs::path(BRINEMARK_BUILD_DIR) / "h.dat", path / "h.dat",
+                      fs::copy_options::overwrite_existing);
+    }
+    ~GameDirectory() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    GameDirectory(const GameDirectory&) = delete;
+    GameDirectory& operator=(const GameDirectory&) = delete;
+};
+
+void BM_SavePicture(benchmark::State& state) {
+    const GameDirectory dir;
+    HeadlessHost host(HeadlessHost::Options{dir.path});
+    Machine machine(host);
+    machine.printText("Saved with the screen");
+    for (auto _ : state) machine.savePicture("temp.pic");
+}
+BENCHMARK(BM_SavePicture)->Unit(benchmark::kMicrosecond);
+
+void BM_HelpVisit(benchmark::State& state) {
+    const GameDirectory dir;
+    HeadlessHost host(HeadlessHost::Options{dir.path, "00:00:00", 0xFF, false});
+    Machine machine(host);
+    Game game(machine);
+    for (auto _ : state) {
+        // Subject 1: a key after each of its two pages, then a letter back to the game.
+        host.appendScript("1  x");
+        helpLibrary(game);
+    }
+}
+BENCHMARK(BM_HelpVisit)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
