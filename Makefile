@@ -25,7 +25,7 @@ FUZZ_BUILD ?= build-fuzz
 SECONDS ?= 600
 JOBS := $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
 
-.PHONY: all deps play-deps configure build test play sanitize clean bench bench-window package fuzz-build fuzz soak sanitize-configure \
+.PHONY: all deps play-deps configure build test play sanitize clean bench bench-window bench-peer package fuzz-build fuzz soak sanitize-configure \
         web serve-web bench-web
 
 all: build
@@ -131,6 +131,14 @@ bench-web: build web
 serve-web: web
 	@echo "Brinemark on http://127.0.0.1:8080/ (Ctrl+C stops the server)"
 	python3 -m http.server 8080 --bind 127.0.0.1 --directory $(WEB_BUILD)
+
+# The display operations side by side with PC-BASIC (Debian's python3-pcbasic, installed here as
+# deps installs its packages); not part of the tests.
+PEER_PACKAGES := python3-pcbasic
+bench-peer: build
+	$(call install_packages,$(PEER_PACKAGES))
+	cmake --build $(BUILD) --target brinemark_peer_ops
+	/usr/bin/python3 bench/peer_bench.py ./$(BUILD)/bench/peer/brinemark_peer_ops
 
 clean:
 	rm -rf $(BUILD) build-asan $(FUZZ_BUILD) $(WEB_BUILD)

@@ -1,7 +1,5 @@
-// The game's file paths on the headless host: saving the screen as a picture file (the help
-// library's "temp.pic", written safely: a temporary file, flushed and renamed over the old), and a
-// whole visit to the help library (the signal, the screen saved, a subject of two pages read from
-// "h.dat" and shown, the screen put back).
+// A whole visit to the help library on the headless host: the signal, the screen saved, a subject
+// of two pages read from "h.dat" and shown, the screen put back.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -33,18 +31,9 @@ struct GameDirectory {
     GameDirectory& operator=(const GameDirectory&) = delete;
 };
 
-void BM_SavePicture(benchmark::State& state) {
-    const GameDirectory dir;
-    HeadlessHost host(HeadlessHost::Options{dir.path});
-    Machine machine(host);
-    machine.printText("Saved with the screen");
-    for (auto _ : state) machine.savePicture("temp.pic");
-}
-BENCHMARK(BM_SavePicture)->Unit(benchmark::kMicrosecond);
-
 void BM_HelpVisit(benchmark::State& state) {
     const GameDirectory dir;
-    HeadlessHost host(HeadlessHost::Options{dir.path, "00:00:00", 0xFF, false});
+    HeadlessHost host(HeadlessHost::Options{.dir = dir.path, .keepSoundEvents = false});
     Machine machine(host);
     Game game(machine);
     for (auto _ : state) {

@@ -12,7 +12,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 cmake --build "$build" --target brinemark brinemark_audio_drift brinemark_key_latency brinemark_pacing \
-  brinemark_present brinemark_startup >/dev/null
+  brinemark_present brinemark_startup brinemark_sound_clock >/dev/null
 failed=0
 
 work=$(mktemp -d)
@@ -32,17 +32,28 @@ xvfb=$!
 for _ in $(seq 100); do grep -q . "$work/display" 2>/dev/null && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# The CPU time of all the program's threads, in nanoseconds.
+# The CPU time of the program's threads, in nanoseconds: all of them, or only the software
+# renderer's drawing threads (Mesa's llvmpipe, which draws the frames when there is no GPU).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d", sum }'; }
+renderer_ns() {
+  local sum=0 t
+  for t in /proc/"$1"/task/*; do
+    case "$(cat "$t/comm" 2>/dev/null)" in llvmpipe-*) sum=$((sum + $(awk '{ print $1 }' "$t/schedstat"))) ;; esac
+  done
+  echo "$sum"
+}
 # The share of one core the program used over SECONDS, checked against GOAL (in %).
 cpu_share() {
-  local what=$1 seconds=$2 goal=$3 before after share
+  local what=$1 seconds=$2 goal=$3 before after drawn_before drawn_after share drawn
   before=$(cpu_ns "$game")
+  drawn_before=$(renderer_ns "$game")
   sleep "$seconds"
   after=$(cpu_ns "$game")
+  drawn_after=$(renderer_ns "$game")
   share=$(awk -v ns=$((after - before)) -v s="$seconds" 'BEGIN { printf "%.3f", ns / (s * 1e9) * 100 }')
+  drawn=$(awk -v ns=$((drawn_after - drawn_before)) -v s="$seconds" 'BEGIN { printf "%.3f", ns / (s * 1e9) * 100 }')
   if awk -v a="$share" -v g="$goal" 'BEGIN { exit !(a <= g) }'; then verdict="goal $goal % met"; else verdict="goal $goal % NOT met"; failed=1; fi
-  echo "$what: $share % of one core over $seconds s ($verdict)"
+  echo "$what: $share % of one core over $seconds s, all threads ($verdict); of it $drawn % the renderer's threads drawing frames"
 }
 
 echo "start-up, five runs each:"
@@ -81,6 +92,7 @@ game=""
 
 "$build/bench/window/brinemark_present" 2>/dev/null
 SDL_AUDIODRIVER=dummy "$build/bench/window/brinemark_pacing" 2>/dev/null || failed=1
+SDL_AUDIODRIVER=dummy "$build/bench/window/brinemark_sound_clock" 2>/dev/null
 
 # SDL's disk driver announces itself on standard error; that is kept for a failure.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/tune.raw" "$build/bench/window/brinemark_audio_drift" "$work/tune.raw" \
