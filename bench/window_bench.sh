@@ -32,26 +32,40 @@ xvfb=$!
 for _ in $(seq 100); do grep -q . "$work/display" 2>/dev/null && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# The CPU time of the program's threads, in nanoseconds: all of them, or only the software
-# renderer's drawing threads (Mesa's llvmpipe, which draws the frames when there is no GPU).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d", sum }'; }
-renderer_ns() {
-  local sum=0 t
-  for t in /proc/"$1"/task/*; do
-    case "$(cat "$t/comm" 2>/dev/null)" in llvmpipe-*) sum=$((sum + $(awk '{ print $1 }' "$t/schedstat"))) ;; esac
+# The CPU the program's threads use over SECONDS, all of them and the software renderer's drawing
+# threads (Mesa's llvmpipe, which draws the frames when there is no GPU) apart: each thread's run
+# time is read every 0.1 s and its growth added up, so that a thread ending meanwhile (the sound
+# device coming to rest) leaves no gap. Prints "ALL_NS RENDERER_NS".
+cpu_over() {
+  local pid=$1 seconds=$2
+  declare -A last=()
+  local all=0 drawn=0 rounds t tid ns grown comm
+  rounds=$(awk -v s="$seconds" 'BEGIN { printf "%d", s * 10 }')
+  for t in /proc/"$pid"/task/*; do
+    tid=${t##*/}
+    last[$tid]=$(awk '{ print $1 }' "$t/schedstat" 2>/dev/null || echo 0)
   done
-  echo "$sum"
+  for ((i = 0; i < rounds; i++)); do
+    sleep 0.1
+    for t in /proc/"$pid"/task/*; do
+      tid=${t##*/}
+      ns=$(awk '{ print $1 }' "$t/schedstat" 2>/dev/null) || continue
+      [ -n "$ns" ] || continue
+      grown=$((ns - ${last[$tid]:-0}))
+      last[$tid]=$ns
+      all=$((all + grown))
+      comm=$(cat "$t/comm" 2>/dev/null || true)
+      case "$comm" in llvmpipe-*) drawn=$((drawn + grown)) ;; esac
+    done
+  done
+  echo "$all $drawn"
 }
 # The share of one core the program used over SECONDS, checked against GOAL (in %).
 cpu_share() {
-  local what=$1 seconds=$2 goal=$3 before after drawn_before drawn_after share drawn
-  before=$(cpu_ns "$game")
-  drawn_before=$(renderer_ns "$game")
-  sleep "$seconds"
-  after=$(cpu_ns "$game")
-  drawn_after=$(renderer_ns "$game")
-  share=$(awk -v ns=$((after - before)) -v s="$seconds" 'BEGIN { printf "%.3f", ns / (s * 1e9) * 100 }')
-  drawn=$(awk -v ns=$((drawn_after - drawn_before)) -v s="$seconds" 'BEGIN { printf "%.3f", ns / (s * 1e9) * 100 }')
+  local what=$1 seconds=$2 goal=$3 used share drawn
+  used=$(cpu_over "$game" "$seconds")
+  share=$(awk -v ns="${used% *}" -v s="$seconds" 'BEGIN { printf "%.3f", ns / (s * 1e9) * 100 }')
+  drawn=$(awk -v ns="${used#* }" -v s="$seconds" 'BEGIN { printf "%.3f", ns / (s * 1e9) * 100 }')
   if awk -v a="$share" -v g="$goal" 'BEGIN { exit !(a <= g) }'; then verdict="goal $goal % met"; else verdict="goal $goal % NOT met"; failed=1; fi
   echo "$what: $share % of one core over $seconds s, all threads ($verdict); of it $drawn % the renderer's threads drawing frames"
 }

@@ -21,6 +21,7 @@ namespace bm {
 namespace {
 
 constexpr Nanos kMillisecond = 1000000;
+constexpr Nanos kLongestStretch = 500 * kMillisecond;
 constexpr const char* kTitle = "Brinemark";
 // How long the title shows what was just done.
 constexpr Nanos kTitleNewsNanos = 2500 * kMillisecond;
@@ -203,8 +204,12 @@ void SdlHost::waitUntil(Nanos deadline) {
         const Nanos sleep = rest && *rest < deadline ? *rest - now() : left;
         if (sleep > 2 * kMillisecond) {
             // Sleeps until an event comes or shortly before the deadline; the rest is slept below.
+            // SDL times its wait on a clock of its own, which may run a little apart from ours: a
+            // long wait is slept in stretches, so that the difference never grows past a fraction
+            // of a millisecond.
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, static_cast<int>(sleep / kMillisecond) - 1)) handle(event);
+            const Nanos stretch = std::min(sleep, kLongestStretch);
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(stretch / kMillisecond) - 1)) handle(event);
         } else if (sleep > 0) {
             std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
         }

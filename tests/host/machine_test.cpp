@@ -240,6 +240,19 @@ class LateHost : public HeadlessHost {
     Nanos lateness_;
 };
 
+// A host whose every frame takes `cost` on its clock, as a window's present does.
+class SlowFrameHost : public HeadlessHost {
+  public:
+    SlowFrameHost(const fs::path& dir, Nanos cost) : HeadlessHost({dir}), cost_(cost) {}
+    void present(const FrameView& frame) override {
+        HeadlessHost::present(frame);
+        HeadlessHost::waitUntil(now() + cost_);
+    }
+
+  private:
+    Nanos cost_;
+};
+
 TEST(Timeline, ConsecutiveWaitsEndOnTheSumOfTheirLengthsWhateverTheWakeUpLateness) {
     const fs::path dir = freshDirectory();
     constexpr Nanos kLate = 200000;  // 0.2 ms every wake-up
@@ -275,6 +288,19 @@ TEST(Timeline, ConsecutiveWaitsEndOnTheSumOfTheirLengthsWhateverTheWakeUpLatenes
         const Nanos begin = host.now() - kLate;  // where the first wait's deadline was
         c.play(m);
         EXPECT_EQ(host.now() - begin, c.length + kLate);  // only the last wake-up is late
+    }
+    // A frame shown at each waiting point, taking its time, does not push the waits either.
+    {
+        SlowFrameHost host(dir, 5000000);
+        Machine m(host);
+        m.present();
+        m.pause(1);
+        const Nanos begin = host.now();
+        for (int i = 0; i < 10; ++i) {
+            m.printText("x");  // the screen changed: a frame at the next wait
+            m.pause(600);
+        }
+        EXPECT_EQ(host.now() - begin, 10 * pauseNanos(600));
     }
     // Where the game falls more than a frame behind, or waits on the player, the clock counts.
     LateHost slow(dir, Timeline::kFrame + 1);
