@@ -114,7 +114,12 @@ Outcome runToEnd(HeadlessHost& host, Machine& m, const fs::path& dir) {
     o.background = m.display().background();
     o.palette = m.display().palette();
     o.state = stateSummary(game);
-    for (const SoundEvent& e : host.soundEvents()) o.sounds.push_back(HeadlessHost::formatSoundEvent(e));
+    // The events without their start: when each sounds follows when its key came, a moment of the
+    // player's that the log does not keep (it keeps the machine step that took the key).
+    for (const SoundEvent& e : host.soundEvents()) {
+        const std::string line = HeadlessHost::formatSoundEvent(e);
+        o.sounds.push_back(line.substr(0, line.rfind(' ')));
+    }
     o.record = readBytes(dir / "rec.dat");
     o.steps = m.keyboard().steps();
     return o;
