@@ -199,9 +199,10 @@ void SdlHost::waitUntil(Nanos deadline) {
         const Nanos left = deadline - now();
         // A key ends the wait early: the game serves its traps and waits on.
         if (left <= 0 || keysDelivered_ != keysBefore) return;
-        // The sound device may come to rest before the deadline: the wait wakes for it then.
-        const std::optional<Nanos> rest = audio_->rest();
-        const Nanos sleep = rest && *rest < deadline ? *rest - now() : left;
+        // The sound device's rest or the title's return may come before the deadline: the wait
+        // wakes for them then.
+        const std::optional<Nanos> due = nextDue();
+        const Nanos sleep = due && *due < deadline ? *due - now() : left;
         if (sleep > 2 * kMillisecond) {
             // Sleeps until an event comes or shortly before the deadline; the rest is slept below.
             // SDL times its wait on a clock of its own, which may run a little apart from ours: a
@@ -216,18 +217,24 @@ void SdlHost::waitUntil(Nanos deadline) {
     }
 }
 
+std::optional<Nanos> SdlHost::nextDue() {
+    std::optional<Nanos> due = audio_->rest();
+    if (titleUntil_ != 0 && (!due || titleUntil_ < *due)) due = titleUntil_;
+    return due;
+}
+
 void SdlHost::idle() {
     // The game waits on the player: nothing is due until the next event but the sound device's
-    // rest once what it plays has ended, so the window sleeps until one of the two.
+    // rest once what it plays has ended and the title's return after news, so the window sleeps
+    // until the first of them.
     SDL_Event event;
-    const std::optional<Nanos> rest = audio_->rest();
+    const std::optional<Nanos> due = nextDue();
     const bool woken =
-        rest ? SDL_WaitEventTimeout(&event, static_cast<int>((*rest - now()) / kMillisecond) + 1) != 0
-             : SDL_WaitEvent(&event) != 0;
-    if (woken) {
-        handle(event);
-        pumpEvents();
-    }
+        due ? SDL_WaitEventTimeout(&event,
+                                   static_cast<int>(std::max<Nanos>(*due - now(), 0) / kMillisecond) + 1) != 0
+            : SDL_WaitEvent(&event) != 0;
+    if (woken) handle(event);
+    pumpEvents();
 }
 
 void SdlHost::report(const std::string& line) {

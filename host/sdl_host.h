@@ -68,6 +68,9 @@ class SdlHost : public Host {
 
   private:
     void pumpEvents();
+    // The next moment the window has something to do by itself (the sound device's rest, the
+    // title's return), or nothing.
+    std::optional<Nanos> nextDue();
     void handle(const SDL_Event& event);
     void handleKey(const SDL_KeyboardEvent& key);
     void deliver(KeyEvent key);
