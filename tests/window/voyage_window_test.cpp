@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -84,7 +85,11 @@ class VoyageWindow : public testing::Test {
     static void TearDownTestSuite() { session.reset(); }
 
     void SetUp() override {
+        // On a developer's machine without Xvfb or libfaketime the voyage is not tested; in CI it must be.
+        const bool ci = std::getenv("CI") != nullptr;
+        if (!session && ci) FAIL() << "CI is set and Xvfb cannot start: " << reason;
         if (!session) GTEST_SKIP() << "no X display for the window: " << reason;
+        if (!fs::exists(kFakeTime) && ci) FAIL() << "CI is set and libfaketime is missing: " << kFakeTime;
         if (!fs::exists(kFakeTime)) GTEST_SKIP() << "no libfaketime to start the game at a chosen time";
         scratch = kBuild / "tests" / "window-voyage" /
                   testing::UnitTest::GetInstance()->current_test_info()->name();
