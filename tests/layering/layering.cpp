@@ -51,13 +51,40 @@ bool parseInclude(const std::string& line, Include& include) {
     return true;
 }
 
-// The project folder a quoted include names: its first component when that is one of ours,
-// otherwise the including file's own folder (an include beside the file).
-std::string folderOf(const Include& include, const std::string& ownFolder) {
-    if (include.angled) return {};
-    std::string first = include.path.substr(0, include.path.find('/'));
-    if (include.path.find('/') != std::string::npos && among(first, kFolders)) return first;
-    return ownFolder;
+// The first component of a path relative to the source root: the project folder it lies in, or
+// nothing when the path leaves the root.
+std::string firstFolder(const fs::path& relative) {
+    const std::string text = relative.lexically_normal().generic_string();
+    if (text.empty() || startsWith(text, "..")) return {};
+    return text.substr(0, text.find('/'));
+}
+
+// What an include names in the project: it is looked up beside the including file and from the
+// source root (the project's include folder), whatever its brackets, as the compiler may find it
+// either way. A file found there decides; for one not (yet) there, an include that climbs with
+// `..` lies beside the file, one whose first component is a project folder lies in that folder,
+// and any other quoted include lies beside the file; any other angled one is a library's.
+struct Target {
+    bool project = false;
+    std::string folder;  // empty for a project include that leaves the source root
+};
+
+Target targetOf(const fs::path& root, const std::string& file, const Include& include) {
+    const fs::path path(include.path);
+    const fs::path beside = (fs::path(file).parent_path() / path).lexically_normal();
+    const fs::path fromRoot = path.lexically_normal();
+    std::error_code error;
+    if (!startsWith(beside.generic_string(), "..") && fs::is_regular_file(root / beside, error))
+        return {true, firstFolder(beside)};
+    if (!startsWith(fromRoot.generic_string(), "..") && fs::is_regular_file(root / fromRoot, error))
+        return {true, firstFolder(fromRoot)};
+    const bool climbs =
+        std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; });
+    if (climbs) return {true, firstFolder(beside)};
+    if (include.path.find('/') != std::string::npos && among(firstFolder(fromRoot), kFolders))
+        return {true, firstFolder(fromRoot)};
+    if (!include.angled) return {true, firstFolder(beside)};
+    return {};
 }
 
 bool isSdl(const Include& include) {
@@ -72,13 +99,14 @@ bool isSystemHeader(const Include& include) {
 }
 
 // The rule the include breaks in this file, or nothing.
-std::string brokenRule(const std::string& file, const Include& include) {
+std::string brokenRule(const fs::path& root, const std::string& file, const Include& include) {
     const std::string folder = file.substr(0, file.find('/'));
     const bool game = among(folder, kGameFolders);
-    const std::string target = folderOf(include, folder);
-    if (folder == "platform" && !include.angled && target != "platform")
+    const Target target = targetOf(root, file, include);
+    if (folder == "platform" && target.project && target.folder != "platform")
         return "the platform includes nothing outside platform/";
-    if (game && (target == "host" || target == "apps")) return "the game includes nothing of host/ or apps/";
+    if (game && target.project && (target.folder == "host" || target.folder == "apps"))
+        return "the game includes nothing of host/ or apps/";
     const bool sdlAllowed = startsWith(file, "host/sdl_") || startsWith(file, "tests/window/") ||
                             startsWith(file, "bench/window/");
     if (isSdl(include) && !sdlAllowed) return "only the window host, its tests and benchmarks include SDL";
@@ -111,7 +139,7 @@ std::vector<Violation> check(const fs::path& root) {
         for (int number = 1; std::getline(in, line); ++number) {
             Include include;
             if (!parseInclude(line, include)) continue;
-            if (std::string rule = brokenRule(file, include); !rule.empty()) {
+            if (std::string rule = brokenRule(root, file, include); !rule.empty()) {
                 const char open = include.angled ? '<' : '"';
                 const char close = include.angled ? '>' : '"';
                 found.push_back({file, number, open + include.path + close, std::move(rule)});

@@ -38,6 +38,12 @@ TEST_F(SourceCopy, APlantedIncludeIsFoundOnlyWhereARuleForbidsIt) {
     } cases[] = {
         {"platform/display.cpp", "#include \"game/game.h\"", true},
         {"platform/files.cpp", "#include \"host/disk_files.h\"", true},
+        // Climbing out of the folder or naming it in angle brackets reaches the same files.
+        {"platform/display.cpp", "#include \"../game/game.h\"", true},
+        {"platform/display.cpp", "#include <game/game.h>", true},
+        {"platform/display.cpp", "#include \"../../outside.h\"", true},
+        {"game/sailing.cpp", "#include \"../host/headless_host.h\"", true},
+        {"game/sailing.cpp", "#include <host/headless_host.h>", true},
         {"platform/sound.cpp", "#  include <chrono>", true},
         {"platform/machine.cpp", "#include <unistd.h>", true},
         {"game/sailing.cpp", "#include \"host/headless_host.h\"", true},
@@ -55,6 +61,8 @@ TEST_F(SourceCopy, APlantedIncludeIsFoundOnlyWhereARuleForbidsIt) {
         {"platform/fontgen/fontgen.cpp", "#include <fstream>", false},
         {"game/sailing.cpp", "#include \"platform/machine.h\"", false},
         {"game/sailing.cpp", "#include <vector>", false},
+        {"game/sailing.cpp", "#include \"../platform/machine.h\"", false},
+        {"platform/display.cpp", "#include \"./display.h\"", false},
     };
     for (const auto& c : cases) {
         const fs::path file = root / c.file;
