@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string_view>
 
 namespace bm::layering {
@@ -116,22 +118,130 @@ std::string brokenRule(const fs::path& root, const std::string& file, const Incl
     return {};
 }
 
-}  // namespace
-
-std::vector<Violation> check(const fs::path& root) {
-    std::vector<Violation> found;
+// The files under the root's folders whose names pass `wanted`, in order. The web test's npm
+// packages (node_modules) are not the project's.
+template <typename Folders, typename Wanted>
+std::vector<fs::path> filesUnder(const fs::path& root, const Folders& folders, Wanted wanted) {
     std::vector<fs::path> files;
-    for (const std::string_view folder : kFolders) {
+    for (const std::string_view folder : folders) {
         const fs::path dir = root / folder;
         std::error_code error;
         if (!fs::is_directory(dir, error)) continue;
-        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-            const fs::path& p = entry.path();
-            if (entry.is_regular_file() && (p.extension() == ".cpp" || p.extension() == ".h"))
-                files.push_back(p);
+        for (auto entry = fs::recursive_directory_iterator(dir); entry != fs::recursive_directory_iterator();
+             ++entry) {
+            if (entry->is_directory() && entry->path().filename() == "node_modules") {
+                entry.disable_recursion_pending();
+                continue;
+            }
+            if (entry->is_regular_file() && wanted(entry->path())) files.push_back(entry->path());
         }
     }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The folders whose sources a build must name.
+constexpr std::array<std::string_view, 11> kBuiltFolders = {
+    "platform", "game", "ports", "combat", "events", "host", "apps", "assets", "dist", "tests", "bench"};
+
+// The sources one CMakeLists.txt names, relative to the root. A name is taken relative to the
+// file's folder, or to the root or that folder through ${PROJECT_SOURCE_DIR}, ${CMAKE_SOURCE_DIR}
+// or ${CMAKE_CURRENT_SOURCE_DIR}; one made of other variables is a generated source and left out.
+// brinemark_test_folder(folder SOURCES ...) names the sources of tests/<folder>/. Every branch
+// counts (the web host's sources are named only where the build is Emscripten's); comments do not.
+void namedBy(const fs::path& root, const fs::path& cmakeFile, std::set<std::string>& named) {
+    const fs::path folder = cmakeFile.parent_path().lexically_relative(root);
+    std::ifstream in(cmakeFile);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> words;  // of the command being read, its name first
+    int depth = 0;
+    std::string word;
+    bool quoted = false;
+    const auto endWord = [&] {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+    };
+    const auto endCommand = [&] {
+        if (words.empty()) return;
+        fs::path base = folder;
+        size_t first = 1;
+        if (words[0] == "brinemark_test_folder" && words.size() > 1) {
+            base /= words[1];
+            first = 2;
+        }
+        for (size_t i = first; i < words.size(); ++i) {
+            std::string name = words[i];
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".cpp") != 0) continue;
+            fs::path path;
+            if (startsWith(name, "${PROJECT_SOURCE_DIR}/") || startsWith(name, "${CMAKE_SOURCE_DIR}/"))
+                path = name.substr(name.find('/') + 1);
+            else if (startsWith(name, "${CMAKE_CURRENT_SOURCE_DIR}/"))
+                path = folder / name.substr(name.find('/') + 1);
+            else
+                path = base / name;
+            if (path.generic_string().find('$') == std::string::npos && !path.is_absolute())
+                named.insert(path.lexically_normal().generic_string());
+        }
+        words.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"') {
+                quoted = false;
+                endWord();
+            } else if (c == '\\' && i + 1 < text.size()) {
+                word += text[++i];
+            } else {
+                word += c;
+            }
+        } else if (c == '#') {
+            endWord();
+            while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+        } else if (c == '"') {
+            endWord();
+            quoted = true;
+        } else if (c == '(') {
+            endWord();
+            if (depth++ == 0 && words.size() > 1) words.erase(words.begin(), words.end() - 1);
+        } else if (c == ')') {
+            endWord();
+            if (depth > 0 && --depth == 0) endCommand();
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            endWord();
+        } else {
+            word += c;
+        }
+    }
+    endWord();
+    endCommand();
+}
+
+}  // namespace
+
+std::vector<std::string> unlistedSources(const fs::path& root) {
+    std::vector<fs::path> cmakeFiles = {root / "CMakeLists.txt"};
+    for (const fs::path& p :
+         filesUnder(root, kBuiltFolders, [](const fs::path& f) { return f.filename() == "CMakeLists.txt"; }))
+        cmakeFiles.push_back(p);
+    std::set<std::string> named;
+    for (const fs::path& cmakeFile : cmakeFiles) {
+        std::error_code error;
+        if (fs::is_regular_file(cmakeFile, error)) namedBy(root, cmakeFile, named);
+    }
+    std::vector<std::string> unlisted;
+    for (const fs::path& p :
+         filesUnder(root, kBuiltFolders, [](const fs::path& f) { return f.extension() == ".cpp"; })) {
+        std::string file = p.lexically_relative(root).generic_string();
+        if (named.count(file) == 0) unlisted.push_back(std::move(file));
+    }
+    return unlisted;
+}
+
+std::vector<Violation> check(const fs::path& root) {
+    std::vector<Violation> found;
+    const std::vector<fs::path> files = filesUnder(
+        root, kFolders, [](const fs::path& p) { return p.extension() == ".cpp" || p.extension() == ".h"; });
     for (const fs::path& path : files) {
         const std::string file = path.lexically_relative(root).generic_string();
         std::ifstream in(path);

@@ -27,6 +27,10 @@ struct Violation {
 // The includes of every .cpp and .h under the source root's folders that break a rule.
 std::vector<Violation> check(const std::filesystem::path& root);
 
+// The .cpp files under platform/ game/ ports/ combat/ events/ host/ apps/ assets/ dist/ tests/ and
+// bench/ that no CMakeLists.txt names: a source nobody lists is silently never built.
+std::vector<std::string> unlistedSources(const std::filesystem::path& root);
+
 // One line per violation: "file:line: #include <x>: rule".
 std::string describe(const Violation& violation);
 
