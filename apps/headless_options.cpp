@@ -77,12 +77,23 @@ std::optional<std::string> applyOption(const std::string& arg,
 
 ParsedOptions parseRunnerOptions(const std::vector<std::string>& args, const ReadKeysFile& readKeysFile) {
     ParsedOptions parsed;
+    std::string script;  // the option that gave the keys, if one did
     for (size_t i = 0; i < args.size() && !parsed.help && !parsed.problem; ++i) {
         auto value = [&]() -> std::optional<std::string> {
             if (i + 1 >= args.size()) return std::nullopt;
             return args[++i];
         };
-        parsed.problem = applyOption(args[i], value, readKeysFile, parsed);
+        const std::string& arg = args[i];
+        // The keys come from one place only: a second script would silently replace the first.
+        if (arg == "--keys" || arg == "--keys-file" || arg == "--voyage") {
+            if (!script.empty()) {
+                parsed.problem = script == arg ? arg + " is given twice"
+                                               : arg + " and " + script + " are alternatives: give one";
+                break;
+            }
+            script = arg;
+        }
+        parsed.problem = applyOption(arg, value, readKeysFile, parsed);
     }
     return parsed;
 }

@@ -205,6 +205,10 @@ std::variant<Voyage, VoyageError> parseVoyage(std::string_view text) {
 }
 
 std::variant<Voyage, VoyageError> readVoyageFile(const std::filesystem::path& path) {
+    std::error_code kindError;
+    const std::filesystem::file_status kind = std::filesystem::status(path, kindError);
+    if (!kindError && kind.type() == std::filesystem::file_type::directory)
+        return VoyageError{path.string() + ": not a voyage log (it is a directory, not a file)"};
     std::ifstream in(path, std::ios::binary);
     if (!in) return VoyageError{"cannot read " + path.string() + ": " + std::strerror(errno)};
     std::ostringstream text;
@@ -275,6 +279,12 @@ VoyageWriter VoyageWriter::inDirectory(const std::filesystem::path& dir, const s
     std::filesystem::create_directories(dir, error);
     const std::string name = voyageFileName(started);
     const std::string stem = name.substr(0, name.size() - kExtension.size());
+    if (error) {
+        // The real reason (a read-only disk, a file in the way), not the missing directory below.
+        writer.path_ = dir / name;
+        writer.fail(error.message());
+        return writer;
+    }
     for (int n = 1; n < 1000; ++n) {
         const std::string candidate =
             n == 1 ? name : stem + "-" + std::to_string(n) + std::string(kExtension);

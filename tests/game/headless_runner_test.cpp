@@ -125,5 +125,28 @@ TEST(Runner, BadOptionsAreRefused) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(Runner, TheKeysComeFromOneScriptOnly) {
+    const auto dir = makeGameDirectory(false);
+    std::ofstream(dir / "keys.txt") << "{Enter}";
+    const std::string keysFile = "--keys-file '" + (dir / "keys.txt").string() + "'";
+    const std::string voyage = "--voyage '" + (dir / "keys.txt").string() + "'";
+    const struct {
+        std::string arguments;
+        const char* said;
+    } cases[] = {
+        {"--keys x --keys y", "--keys is given twice"},
+        {"--keys x " + keysFile, "--keys-file and --keys are alternatives"},
+        {keysFile + " --keys x", "--keys and --keys-file are alternatives"},
+        {voyage + " --keys x", "--keys and --voyage are alternatives"},
+        {"--keys x " + voyage, "--voyage and --keys are alternatives"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = runRunner(c.arguments, dir);
+        EXPECT_EQ(r.status, 2) << c.arguments;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.arguments << ": " << r.err;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace bm::test

@@ -3,9 +3,14 @@
 // sound and record; a log cut anywhere in its last lines plays up to its last whole line; a log
 // that cannot be written never stops the game.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "game/state_fields.h"
 #include "host/voyage_host.h"
@@ -279,6 +284,13 @@ TEST(VoyageLog, LogsThatCannotBePlayedSayWhy) {
         EXPECT_NE(std::get<VoyageError>(result).message.find(c.message), std::string::npos)
             << std::get<VoyageError>(result).message;
     }
+    // A directory given as the log is said to be one, not taken for an empty log.
+    const fs::path dir = makeGameDirectory(false);
+    const auto read = readVoyageFile(dir);
+    ASSERT_TRUE(std::holds_alternative<VoyageError>(read));
+    EXPECT_EQ(std::get<VoyageError>(read).message,
+              dir.string() + ": not a voyage log (it is a directory, not a file)");
+    fs::remove_all(dir);
 }
 
 TEST(VoyageLog, TheHeadReadsBackAsWritten) {
@@ -313,19 +325,65 @@ size_t countOf(const std::string& text, const std::string& what) {
     return n;
 }
 
+// A directory nothing can be written into: a read-only mount where the test runs as root (who
+// writes through any mode bits), else mode 0555. Empty `why` when it is read-only.
+class ReadOnlyDirectory {
+  public:
+    explicit ReadOnlyDirectory(fs::path path) : path_(std::move(path)) {
+        fs::create_directories(path_);
+        if (geteuid() == 0) {
+            mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", MS_RDONLY, nullptr) == 0;
+            if (!mounted_) why_ = std::string("cannot mount a read-only tmpfs: ") + std::strerror(errno);
+        } else {
+            fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
+        }
+        std::error_code error;
+        if (why_.empty() && fs::create_directory(path_ / "probe", error))
+            why_ = "a directory made read-only can still be written";
+    }
+    ~ReadOnlyDirectory() {
+        if (mounted_ && umount2(path_.c_str(), 0) != 0) std::perror("umount2");
+        std::error_code error;
+        fs::permissions(path_, fs::perms::owner_all, error);
+    }
+    ReadOnlyDirectory(const ReadOnlyDirectory&) = delete;
+    ReadOnlyDirectory& operator=(const ReadOnlyDirectory&) = delete;
+
+    const std::string& why() const { return why_; }
+
+  private:
+    fs::path path_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
 TEST(VoyageLog, ALogThatCannotBeWrittenIsReportedOnceAndTheGamePlaysOn) {
     const fs::path dir = makeGameDirectory(false);
     writeBytes(dir / "not-a-directory", {1});
+    auto readOnly = std::make_unique<ReadOnlyDirectory>(dir / "read-only");
+    const bool asRoot = geteuid() == 0;
     const struct {
         const char* what;
         fs::path path;
         bool inDirectory;
+        const char* reason;  // what the message gives as the reason
+        bool needsReadOnly;
     } cases[] = {
-        {"a full disk", "/dev/full", false},
-        {"a directory that cannot be made", dir / "not-a-directory" / "voyages", true},
+        {"a full disk", "/dev/full", false, "No space left on device", false},
+        {"a directory that cannot be made", dir / "not-a-directory" / "voyages", true, "Not a directory",
+         false},
+        {"a read-only data directory", dir / "read-only" / "brinemark" / "voyages", true,
+         asRoot ? "Read-only file system" : "Permission denied", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.needsReadOnly && !readOnly->why().empty()) {
+            if (std::getenv("CI") != nullptr) ADD_FAILURE() << "CI is set and " << readOnly->why();
+            std::printf("skipped (%s): %s\n", c.what, readOnly->why().c_str());
+            continue;
+        }
         testing::internal::CaptureStderr();
         VoyageWriter writer =
             c.inDirectory ? VoyageWriter::inDirectory(c.path, {}) : VoyageWriter::atPath(c.path);
@@ -337,10 +395,12 @@ TEST(VoyageLog, ALogThatCannotBeWrittenIsReportedOnceAndTheGamePlaysOn) {
         writer.write(voyageEndLine(VoyageEnd::Closed, g.m.keyboard().steps()));
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(countOf(said, "no voyage log is kept"), 1u) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
         EXPECT_FALSE(writer.writing());
         EXPECT_EQ(g.game.s.playerName, "Tom");
         EXPECT_EQ(g.game.s.keyInput, "x");  // the help library was left with x
     }
+    readOnly.reset();
     fs::remove_all(dir);
 }
 
