@@ -20,7 +20,9 @@
 #include "apps/headless_options.h"
 #include "game/game.h"
 #include "game/state_fields.h"
+#include "host/disk_files.h"
 #include "host/headless_host.h"
+#include "host/voyage_host.h"
 #include "host/voyage_log.h"
 #include "platform/adapter_colours.h"
 
@@ -192,9 +194,8 @@ int writeOutputs(const Options& o, const Game& game, const HeadlessHost& host, b
     return status;
 }
 
-// The voyage of a log: its time of day and model byte for the game, and the record file the game
-// found when it began, put into the directory. False (with the reason on standard error) when the
-// log cannot be played.
+// The voyage of a log: its time of day and model byte for the game. False (with the reason on
+// standard error) when the log cannot be played.
 bool prepareVoyage(const Options& o, Voyage& voyage, HeadlessHost::Options& hostOptions) {
     auto read = readVoyageFile(*o.voyage);
     if (const auto* error = std::get_if<VoyageError>(&read)) {
@@ -213,19 +214,16 @@ bool prepareVoyage(const Options& o, Voyage& voyage, HeadlessHost::Options& host
                   << voyage.edition << "; the data in " << o.dir.string() << " make " << edition << ")\n";
         return false;
     }
-    const std::filesystem::path record = o.dir / "rec.dat";
-    std::error_code error;
-    std::filesystem::remove(record, error);
-    if (voyage.record) {
-        std::ofstream out(record, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(voyage.record->data()),
-                  static_cast<std::streamsize>(voyage.record->size()));
-        if (!out.flush()) {
-            std::cerr << "brinemark-headless: cannot write " << record.string() << "\n";
-            return false;
-        }
-    }
     return true;
+}
+
+// --record-out: the record file as the game left it, nothing when there is none.
+bool writeRecord(const std::string& name, const FileStore& files) {
+    const std::optional<std::vector<uint8_t>> record = storedFile(files, "rec.dat");
+    if (!record) return true;
+    std::ofstream out(name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(record->data()), static_cast<std::streamsize>(record->size()));
+    return static_cast<bool>(out.flush());
 }
 
 }  // namespace
@@ -236,7 +234,13 @@ int main(int argc, char** argv) {
     hostOptions.keepSoundEvents = o.soundLog.has_value();
     Voyage voyage;
     if (o.voyage && !prepareVoyage(o, voyage, hostOptions)) return 1;
-    HeadlessHost host(hostOptions);
+    // A replay reads the data files in --dir and writes nothing there: its record starts as the
+    // one the log began with, and every file the game writes stays in memory.
+    DiskFiles disk(o.dir);
+    KeptApartFiles replayFiles(disk);
+    replayFiles.apart = o.voyage.has_value();
+    if (o.voyage) replayFiles.kept["rec.dat"] = voyage.record;
+    HeadlessHost host(hostOptions, replayFiles);
     try {
         host.setScript(o.voyage ? std::string() : o.keys);
     } catch (const std::invalid_argument& bad) {
@@ -281,6 +285,10 @@ int main(int argc, char** argv) {
     machine.keyboard().setFeed(nullptr);
     log.write(voyageEndLine(ended || status != 0 ? VoyageEnd::Over : VoyageEnd::Closed,
                             machine.keyboard().steps()));
-    const int written = writeOutputs(o, game, host, ended);
+    int written = writeOutputs(o, game, host, ended);
+    if (o.recordOut && !writeRecord(*o.recordOut, host.files())) {
+        std::cerr << "brinemark-headless: cannot write " << *o.recordOut << "\n";
+        written = 1;
+    }
     return status != 0 ? status : written;
 }

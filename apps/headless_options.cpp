@@ -9,7 +9,7 @@ const char* const kRunnerUsage =
     "usage: brinemark-headless [--dir DIR] [--clock HH:MM:SS] [--model HEX]\n"
     "                          [--keys SCRIPT | --keys-file FILE | --voyage LOG]\n"
     "                          [--screen] [--state] [--png FILE] [--sound-log FILE]\n"
-    "                          [--write-voyage LOG]\n";
+    "                          [--write-voyage LOG] [--record-out FILE]\n";
 
 namespace {
 
@@ -34,7 +34,7 @@ std::optional<std::string> applyOption(const std::string& arg,
         parsed.help = true;
     } else if (arg == "--dir" || arg == "--clock" || arg == "--model" || arg == "--keys" ||
                arg == "--keys-file" || arg == "--png" || arg == "--sound-log" || arg == "--voyage" ||
-               arg == "--write-voyage") {
+               arg == "--write-voyage" || arg == "--record-out") {
         const std::optional<std::string> v = value();
         if (!v) return needsValue();
         if (arg == "--dir") {
@@ -62,6 +62,8 @@ std::optional<std::string> applyOption(const std::string& arg,
             o.voyage = *v;
         } else if (arg == "--write-voyage") {
             o.writeVoyage = *v;
+        } else if (arg == "--record-out") {
+            o.recordOut = *v;
         } else if (arg == "--png") {
             o.png = *v;
         } else {

@@ -306,14 +306,14 @@ bool VoyageHost::Controls::bufferEmpty() const {
     return host_.sink_ == nullptr || host_.sink_->bufferEmpty();
 }
 
-FileStatus VoyageHost::Files::status(const std::string& name) const {
+FileStatus KeptApartFiles::status(const std::string& name) const {
     const auto found = kept.find(name);
     if (found == kept.end()) return real_.status(name);
     if (!found->second) return FileStatus{FileKind::Missing, 0, "the replayed game's files"};
     return FileStatus{FileKind::Regular, found->second->size(), "the replayed game's files"};
 }
 
-std::vector<uint8_t> VoyageHost::Files::read(const std::string& name, uint64_t offset, size_t length) const {
+std::vector<uint8_t> KeptApartFiles::read(const std::string& name, uint64_t offset, size_t length) const {
     const auto found = kept.find(name);
     if (found == kept.end()) return real_.read(name, offset, length);
     if (!found->second) throw FileError{FileFault::NotFound, name + ": not among the replayed game's files"};
@@ -325,7 +325,7 @@ std::vector<uint8_t> VoyageHost::Files::read(const std::string& name, uint64_t o
             bytes.begin() + static_cast<std::ptrdiff_t>(end)};
 }
 
-void VoyageHost::Files::writeAt(const std::string& name, uint64_t offset, std::span<const uint8_t> bytes) {
+void KeptApartFiles::writeAt(const std::string& name, uint64_t offset, std::span<const uint8_t> bytes) {
     if (!apart) {
         // Written by the player now: the replayed game's copy is no longer the one to read.
         kept.erase(name);
@@ -347,7 +347,7 @@ void VoyageHost::Files::writeAt(const std::string& name, uint64_t offset, std::s
     std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(begin));
 }
 
-void VoyageHost::Files::replace(const std::string& name, std::span<const uint8_t> bytes, bool durable) {
+void KeptApartFiles::replace(const std::string& name, std::span<const uint8_t> bytes, bool durable) {
     if (!apart) {
         kept.erase(name);
         real_.replace(name, bytes, durable);

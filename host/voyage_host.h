@@ -31,6 +31,25 @@ enum class VoyagePace : uint8_t {
 // The name a window's title gives a pace: "replay 2x", "replay fastest".
 std::string paceNote(VoyagePace pace);
 
+// While a voyage is played the game's writes stay in memory, over the player's files, and the
+// record file is the one the voyage began with, so that a replay never changes the player's files.
+// With `apart` cleared (the player has the helm), writes go to the player's files again.
+class KeptApartFiles : public FileStore {
+  public:
+    explicit KeptApartFiles(FileStore& real) : real_(real) {}
+    FileStatus status(const std::string& name) const override;
+    std::vector<uint8_t> read(const std::string& name, uint64_t offset, size_t length) const override;
+    void writeAt(const std::string& name, uint64_t offset, std::span<const uint8_t> bytes) override;
+    void replace(const std::string& name, std::span<const uint8_t> bytes, bool durable) override;
+
+    bool apart = false;
+    // The files as the played game has them; nothing for one it finds missing.
+    std::map<std::string, std::optional<std::vector<uint8_t>>> kept;
+
+  private:
+    FileStore& real_;
+};
+
 class VoyageHost : public Host {
   public:
     // `clock` (empty for the real time of day) and `model` are the game's: the voyage's when one is
@@ -98,25 +117,6 @@ class VoyageHost : public Host {
         VoyageHost& host_;
     };
 
-    // While a voyage is played the game's writes stay in memory, over the player's files, and the
-    // record file is the one the voyage began with. Once the player has the helm, writes go to
-    // the player's files again.
-    class Files : public FileStore {
-      public:
-        explicit Files(FileStore& real) : real_(real) {}
-        FileStatus status(const std::string& name) const override;
-        std::vector<uint8_t> read(const std::string& name, uint64_t offset, size_t length) const override;
-        void writeAt(const std::string& name, uint64_t offset, std::span<const uint8_t> bytes) override;
-        void replace(const std::string& name, std::span<const uint8_t> bytes, bool durable) override;
-
-        bool apart = false;
-        // The files as the played game has them; nothing for one it finds missing.
-        std::map<std::string, std::optional<std::vector<uint8_t>>> kept;
-
-      private:
-        FileStore& real_;
-    };
-
     bool fast() const { return pace_ == VoyagePace::Fastest || pace_ == VoyagePace::Hidden; }
     int64_t speed() const;
     void setPace(VoyagePace pace);
@@ -131,7 +131,7 @@ class VoyageHost : public Host {
     Host& inner_;
     std::string clock_;
     uint8_t model_;
-    Files files_;
+    KeptApartFiles files_;
     Controls controls_{*this};
     KeySink* sink_ = nullptr;
     Keyboard* keyboard_ = nullptr;

@@ -67,6 +67,35 @@ TEST(Runner, AWholeGameEndsWithItsOutputs) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(Runner, AReplayKeepsItsRecordInMemoryAndNeverWritesItsDirectory) {
+    const auto dir = makeGameDirectory();
+    const std::filesystem::path played = dir / "played";
+    std::filesystem::create_directories(played);
+    for (const char* name : kDataFiles) std::filesystem::copy_file(dir / name, played / name);
+    // A whole game played in its own directory from a record held by Anne, its log kept.
+    std::string anne(128, '\0');  // the record is the second of 128 bytes
+    anne += std::string("\x01\x00", 2) + "Anne" + std::string(21, ' ');
+    std::ofstream(played / "rec.dat", std::ios::binary) << anne;
+    const std::string log = (dir / "game.voyage").string();
+    const RunResult game = runRunner("--clock 10:20:14 --keys '" + toFirstChart("Tom", '1') +
+                                         "66{Esc}{Enter}{Enter}' --state --write-voyage '" + log + "'",
+                                     played);
+    ASSERT_EQ(game.status, 0) << game.err;
+    ASSERT_NE(game.out.find("Anne"), std::string::npos) << game.out;
+    const std::vector<uint8_t> record = bytesOf(played / "rec.dat");
+    // The replay plays from Anne's record, and the player's own in its --dir stays as it is.
+    const std::vector<uint8_t> players = {'m', 'i', 'n', 'e'};
+    std::ofstream(dir / "rec.dat", std::ios::binary).write("mine", 4);
+    const std::string out = (dir / "replayed-rec.dat").string();
+    const RunResult replay = runRunner("--voyage '" + log + "' --state --record-out '" + out + "'", dir);
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.out, game.out);
+    EXPECT_EQ(bytesOf(out), record);
+    EXPECT_EQ(bytesOf(dir / "rec.dat"), players);
+    EXPECT_FALSE(std::filesystem::exists(dir / "temp.pic"));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Runner, StopsWhenTheScriptIsUsedUp) {
     const auto dir = makeGameDirectory();
     // The same script on the command line and in a file whose last line ends as an editor leaves it.

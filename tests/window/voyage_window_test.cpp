@@ -193,16 +193,19 @@ class VoyageWindow : public testing::Test {
         fs::create_directories(dir);
         for (const std::string& name : kDataFiles) fs::create_symlink(kBuild / name, dir / name);
         const fs::path png = scratch / "headless.png";
-        const auto run =
-            testing_x::runProgram({(kBuild / "brinemark-headless").string(), "--dir", dir.string(),
-                                   "--voyage", log.string(), "--state", "--png", png.string()},
-                                  {}, 60s, true);
+        const fs::path record = scratch / "headless-rec.dat";
+        fs::remove(record);
+        const auto run = testing_x::runProgram(
+            {(kBuild / "brinemark-headless").string(), "--dir", dir.string(), "--voyage", log.string(),
+             "--state", "--png", png.string(), "--record-out", record.string()},
+            {}, 60s, true);
         Replayed r;
         if (!run) return r;
         r.status = run->status;
         r.state = run->output;
         r.screen = testing_x::readPng(png).value_or(Picture{});
-        r.record = fileBytes(dir / "rec.dat");
+        r.record = fileBytes(record);
+        EXPECT_FALSE(fs::exists(dir / "rec.dat")) << "a replay wrote into its --dir";
         return r;
     }
 
