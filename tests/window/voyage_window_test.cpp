@@ -104,7 +104,8 @@ class VoyageWindow : public testing::Test {
     // The window, started at this time of day (the random numbers follow its seconds).
     Child startWindow(const std::vector<std::string>& options, const std::string& clock,
                       const std::string& output = "game.log") const {
-        std::vector<std::string> argv = {(kBuild / "brinemark").string(), "--data-dir", kBuild.string()};
+        std::vector<std::string> argv = {(kBuild / "brinemark").string(), "--data-dir",
+                                         testing_x::dataFilesOnly(kBuild).string()};
         argv.insert(argv.end(), options.begin(), options.end());
         auto env = x().environment();
         env.push_back("XDG_DATA_HOME=" + (scratch / "player").string());

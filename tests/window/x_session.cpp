@@ -380,4 +380,15 @@ bool writePng(const fs::path& file, const Picture& picture) {
     return png_image_write_to_file(&image, file.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
+std::filesystem::path dataFilesOnly(const std::filesystem::path& build) {
+    namespace fs = std::filesystem;
+    const fs::path dir = build / "tests" / "window-data";
+    std::error_code error;
+    fs::create_directories(dir, error);
+    // Tests running side by side may make the same links at once: one that is there is fine.
+    for (const char* name : {"engel.pic", "aim.pic", "map.pic", "figures.dat", "h.dat"})
+        if (!fs::is_symlink(dir / name, error)) fs::create_symlink(build / name, dir / name, error);
+    return dir;
+}
+
 }  // namespace bm::testing_x

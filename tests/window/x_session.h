@@ -105,6 +105,11 @@ std::optional<std::filesystem::path> stageInstall(const std::filesystem::path& b
 std::optional<std::filesystem::path> installUnder(const std::filesystem::path& build,
                                                   const std::filesystem::path& prefix);
 
+// A folder in the build holding only the game's five data files (links to the build's), for a
+// window's --data-dir: what a run of the runner in the build folder leaves there (a "rec.dat")
+// is never taken for shipped data. Made the first time it is asked for; any test may share it.
+std::filesystem::path dataFilesOnly(const std::filesystem::path& build);
+
 // Reads an image file of the X window dumper (32-bit true colour, as Xvfb makes it).
 std::optional<Picture> readXwd(const std::filesystem::path& file);
 // Reads a PNG as RGB.

@@ -222,7 +222,7 @@ class RealWindow : public testing::Test {
 
 TEST_F(RealWindow, KeysTypedInTheWindowShowWhatTheHeadlessRunnerShowsAndClosingEndsTheGame) {
     for (const std::string& name : kDataFiles) ASSERT_TRUE(fs::exists(kBuild / name)) << name << " not built";
-    Child game = startGame(kBuild);
+    Child game = startGame(testing_x::dataFilesOnly(kBuild));
     const auto window = x().findWindow("Brinemark", 20s);
     ASSERT_TRUE(window) << "no window";
     ASSERT_TRUE(x().focus(*window));
@@ -251,7 +251,7 @@ TEST_F(RealWindow, OnAFrenchLayoutNamesTakeItsLettersAndSingleKeysTheDigitsByPos
         const XSession& session;
         ~UsLayoutAfter() { testing_x::runTool({"setxkbmap", "us"}, session.environment()); }
     } restore{x()};
-    Child game = startGame(kBuild);
+    Child game = startGame(testing_x::dataFilesOnly(kBuild));
     const auto window = x().findWindow("Brinemark", 20s);
     ASSERT_TRUE(window) << "no window";
     ASSERT_TRUE(x().focus(*window));
@@ -272,7 +272,7 @@ TEST_F(RealWindow, OnAFrenchLayoutNamesTakeItsLettersAndSingleKeysTheDigitsByPos
 }
 
 TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
-    Child game = startGame(kBuild);
+    Child game = startGame(testing_x::dataFilesOnly(kBuild));
     const auto window = x().findWindow("Brinemark", 20s);
     ASSERT_TRUE(window) << "no window";
     ASSERT_TRUE(x().focus(*window));
@@ -352,7 +352,7 @@ std::string geometry(const XSession& x, const std::string& window) {
 }
 
 TEST_F(RealWindow, WithoutAWindowManagerFullScreenShowsTheWholePictureAndTheHintsAreSet) {
-    Child game = startGame(kBuild);
+    Child game = startGame(testing_x::dataFilesOnly(kBuild));
     const auto window = x().findWindow("Brinemark", 20s);
     ASSERT_TRUE(window) << "no window";
     ASSERT_TRUE(x().focus(*window));
@@ -393,8 +393,9 @@ TEST_F(RealWindow, WithoutAWindowManagerFullScreenShowsTheWholePictureAndTheHint
 
 TEST_F(RealWindow, WithoutASoundDeviceOneLineSaysSoAndTheSoundLibrariesAreQuiet) {
     // ALSA asked for a card that no machine has: it fails as on a machine without a sound card.
-    Child game = startProgram({(kBuild / "brinemark").string(), "--data-dir", kBuild.string()},
-                              {"SDL_AUDIODRIVER=alsa", "ALSA_CARD=brinemark-no-such-card"});
+    Child game = startProgram(
+        {(kBuild / "brinemark").string(), "--data-dir", testing_x::dataFilesOnly(kBuild).string()},
+        {"SDL_AUDIODRIVER=alsa", "ALSA_CARD=brinemark-no-such-card"});
     const auto window = x().findWindow("Brinemark", 20s);
     ASSERT_TRUE(window) << "no window";
     int status = 0;
@@ -476,7 +477,7 @@ TEST(Window, WithoutADisplayTheProgramSaysSoAndStopsButADriverAskedForIsUsed) {
     // A driver asked for by name is used even though it shows nothing: the game runs on, waiting
     // for a key at its title, until it is stopped.
     const auto asked = testing_x::runProgram(
-        {(kBuild / "brinemark").string(), "--data-dir", kBuild.string()},
+        {(kBuild / "brinemark").string(), "--data-dir", testing_x::dataFilesOnly(kBuild).string()},
         {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
          "XDG_DATA_HOME=" + (kBuild / "tests" / "window-offscreen").string()},
         2s, true);
@@ -494,11 +495,11 @@ TEST(Window, AnErrorWithAnInvisibleDriverEndsAtOnce) {
     if (::mount("tmpfs", (scratch / "home").c_str(), "tmpfs", 0, "size=64k,nr_inodes=1") != 0)
         GTEST_SKIP() << "no full file system can be mounted here (as root it can)";
     for (const char* driver : {"SDL_VIDEODRIVER=offscreen", "SDL_VIDEODRIVER=dummy"}) {
-        const auto run =
-            testing_x::runProgram({(kBuild / "brinemark").string(), "--data-dir", kBuild.string()},
-                                  {"DISPLAY=", "WAYLAND_DISPLAY=", driver, "SDL_AUDIODRIVER=dummy",
-                                   "XDG_DATA_HOME=" + (scratch / "home").string()},
-                                  10s, true);
+        const auto run = testing_x::runProgram(
+            {(kBuild / "brinemark").string(), "--data-dir", testing_x::dataFilesOnly(kBuild).string()},
+            {"DISPLAY=", "WAYLAND_DISPLAY=", driver, "SDL_AUDIODRIVER=dummy",
+             "XDG_DATA_HOME=" + (scratch / "home").string()},
+            10s, true);
         EXPECT_TRUE(run) << driver << ": did not end by itself";
         if (!run) continue;
         EXPECT_EQ(run->status, 1) << driver;
