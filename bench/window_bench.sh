@@ -4,14 +4,16 @@
 # long pause (goals: at most 0.2 % and 0.3 % of a core, all threads counted), the time from a key
 # event to the frame that shows it, the present in each scale mode, the game's pace against the
 # unit counts on a quiet and a loaded machine (goal: within 0.5 %), and the drift of the sound
-# over a 30-second tune on the host's clock (SDL's dummy and disk drivers stand in for the card).
+# over a 30-second tune on the host's clock (SDL's dummy and disk drivers stand in for the card),
+# and the fast-forward of `brinemark --resume` through a voyage of 5,000 keys (goals: under 50 ms
+# and under 20 MB beyond a fresh start).
 #
 # usage: bench/window_bench.sh [BUILD_DIR]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-cmake --build "$build" --target brinemark brinemark_audio_drift brinemark_key_latency brinemark_pacing \
+cmake --build "$build" --target brinemark brinemark-headless brinemark_resume brinemark_audio_drift brinemark_key_latency brinemark_pacing \
   brinemark_present brinemark_startup brinemark_sound_clock >/dev/null
 failed=0
 
@@ -103,6 +105,35 @@ cpu_share "a long pause (the help library's battle demo)" 3 0.3
 kill "$game" 2>/dev/null || true
 wait "$game" 2>/dev/null || true
 game=""
+
+# --resume's fast-forward: a voyage of 5,000 keys (a long cannon battle of aiming keys, the help
+# library visited every 200 keys, the sound switched every 50) logged by the runner, then caught up
+# with in the window as --resume does, five times; the median against the goals.
+mkdir -p "$work/data"
+for f in engel.pic aim.pic map.pic figures.dat h.dat; do ln -sf "$build/$f" "$work/data/$f"; done
+# The player takes a while over each key, as at the window: 59 polls find no key before it comes.
+python3 - "$work/keys.txt" <<'PY'
+import re, sys
+script, keys, i = "{Enter}0{Enter}Tom{Enter}{Enter}6as", 8, 0
+while keys < 5000:
+    script += "8624"[i % 4]; keys += 1
+    if i % 200 == 199: script += "{F1}1{Enter}{Enter}{Enter}x"; keys += 6
+    if i % 50 == 49: script += "{F2}"; keys += 1
+    i += 1
+open(sys.argv[1], "w").write("".join("{none}" * 59 + k for k in re.findall(r"\{[^}]*\}|.", script)))
+PY
+"$build/brinemark-headless" --dir "$work/data" --clock 10:00:07 --keys-file "$work/keys.txt" \
+  --write-voyage "$work/long.voyage" >/dev/null
+for _ in 1 2 3 4 5; do
+  XDG_DATA_HOME="$work/player" SDL_AUDIODRIVER=dummy "$build/bench/window/brinemark_resume" "$work/data" \
+    "$work/long.voyage" 2>/dev/null
+done | tee "$work/resume.txt"
+ms=$(awk '{ print $7 }' "$work/resume.txt" | sort -n | sed -n 3p)
+extra=$(awk '{ print $(NF - 4) }' "$work/resume.txt" | sort -n | sed -n 3p)
+if awk -v a="$ms" 'BEGIN { exit !(a < 50) }'; then verdict="goal 50 ms met"; else verdict="goal 50 ms NOT met"; failed=1; fi
+echo "--resume fast-forward of 5,000 keys: $ms ms on the clock, the median of five ($verdict)"
+if awk -v a="$extra" 'BEGIN { exit !(a < 20) }'; then verdict="goal 20 MB met"; else verdict="goal 20 MB NOT met"; failed=1; fi
+echo "--resume fast-forward's peak memory: $extra MB beyond the window's own ($verdict)"
 
 "$build/bench/window/brinemark_present" 2>/dev/null
 SDL_AUDIODRIVER=dummy "$build/bench/window/brinemark_pacing" 2>/dev/null || failed=1
