@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 namespace bm {
 
@@ -89,8 +90,15 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args, const Rea
         // The keys come from one place only: a second script would silently replace the first.
         if (arg == "--keys" || arg == "--keys-file" || arg == "--voyage") {
             if (!script.empty()) {
-                parsed.problem = script == arg ? arg + " is given twice"
-                                               : arg + " and " + script + " are alternatives: give one";
+                std::string problem = arg;
+                if (script == arg) {
+                    problem += " is given twice";
+                } else {
+                    problem += " and ";
+                    problem += script;
+                    problem += " are alternatives: give one";
+                }
+                parsed.problem = std::move(problem);
                 break;
             }
             script = arg;

@@ -382,7 +382,7 @@ bool writePng(const fs::path& file, const Picture& picture) {
 
 std::filesystem::path dataFilesOnly(const std::filesystem::path& build) {
     namespace fs = std::filesystem;
-    const fs::path dir = build / "tests" / "window-data";
+    fs::path dir = build / "tests" / "window-data";
     std::error_code error;
     fs::create_directories(dir, error);
     // Tests running side by side may make the same links at once: one that is there is fine.
