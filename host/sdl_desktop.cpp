@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
@@ -88,6 +89,63 @@ std::string displayProblem(const std::string& sdlReason) {
     }
     if (problem.empty()) problem = "cannot open the display";
     return problem + " (" + sdlReason + ")";
+}
+
+namespace {
+
+// Whether the X server offers OpenGL on a graphics card: direct rendering (DRI3, DRI2) or the
+// NVIDIA driver's own. Without any of them Mesa draws OpenGL in software, whatever the machine
+// has. Other video drivers cannot tell before trying, and count as offering it.
+bool hardwareOpenGLOffered(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0;
+        int event = 0;
+        int error = 0;
+        if (XQueryExtension(display, extension, &opcode, &event, &error) != False) return true;
+    }
+    return false;
+#else
+    (void)window;
+    return true;
+#endif
+}
+
+// Whether an OpenGL renderer draws through Mesa's software rasteriser, by the name its context
+// gives (GL_RENDERER: "llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer").
+bool softwareOpenGL(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+    const std::string_view name = info.name;
+    if (name.substr(0, 6) != "opengl") return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto* getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr) return false;
+    const auto* text = reinterpret_cast<const char*>(getString(kGlRenderer));
+    if (text == nullptr) return false;
+    const std::string_view renderer_name = text;
+    for (const std::string_view software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (renderer_name.find(software) != std::string_view::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+SDL_Renderer* createWindowRenderer(SDL_Window* window) {
+    const char* asked = std::getenv("SDL_RENDER_DRIVER");
+    const bool chosen = asked != nullptr && *asked != '\0';
+    if (chosen || hardwareOpenGLOffered(window)) {
+        SDL_Renderer* accelerated =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (accelerated != nullptr && (chosen || !softwareOpenGL(accelerated))) return accelerated;
+        if (accelerated != nullptr) SDL_DestroyRenderer(accelerated);
+    }
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 bool windowManaged(SDL_Window* window) {

@@ -28,6 +28,14 @@ class QuietStandardError {
 // count as managed.
 bool windowManaged(SDL_Window* window);
 
+// The renderer the window draws with. SDL's first choice is OpenGL; where that OpenGL is in fact
+// Mesa's software rasteriser (llvmpipe, softpipe, swrast: an X server without direct rendering,
+// such as Xvfb or a remote desktop, or a machine without a graphics card), SDL's own software
+// renderer is taken instead: it draws the same pictures in one thread with no GL context, and
+// starts in a fraction of the time. A renderer the player names in SDL_RENDER_DRIVER always wins.
+// Null when none can be made (SDL_GetError says why).
+SDL_Renderer* createWindowRenderer(SDL_Window* window);
+
 // Why the window could not be opened on the display that DISPLAY or WAYLAND_DISPLAY names: the
 // display by its name and what was found there ("no X server is running there"), with SDL's
 // reason in brackets at the end.

@@ -63,13 +63,6 @@ void openVideo() {
     }
 }
 
-SDL_Renderer* createRenderer(SDL_Window* window) {
-    if (SDL_Renderer* r =
-            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC))
-        return r;
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-}
-
 // The player's directory, where every file is looked for first and written, then the game's data.
 DiskFiles installedFiles(const SdlOptions& options) {
     const auto env = processEnvironment();
@@ -96,7 +89,7 @@ SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installe
         SDL_Quit();
         throw HostSetupError("cannot open the window: " + why);
     }
-    renderer_ = createRenderer(window_);
+    renderer_ = createWindowRenderer(window_);
     if (renderer_ == nullptr) {
         const std::string why = SDL_GetError();
         SDL_DestroyWindow(window_);

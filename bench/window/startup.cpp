@@ -16,6 +16,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "host/sdl_desktop.h"
 #include "host/sdl_host.h"
 
 namespace {
@@ -82,8 +83,7 @@ int steps() {
         SDL_CreateWindow("Brinemark", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 960,
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     step("window");
-    SDL_Renderer* renderer =
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* renderer = createWindowRenderer(window);
     step("renderer");
     SDL_Texture* texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
@@ -108,7 +108,9 @@ int steps() {
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
     step("first present");
-    std::printf("\n");
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    std::printf("(renderer \"%s\")\n", info.name != nullptr ? info.name : "?");
     if (device != 0) SDL_CloseAudioDevice(device);
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
