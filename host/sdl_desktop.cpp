@@ -145,6 +145,9 @@ SDL_Renderer* createWindowRenderer(SDL_Window* window) {
         if (accelerated != nullptr && (chosen || !softwareOpenGL(accelerated))) return accelerated;
         if (accelerated != nullptr) SDL_DestroyRenderer(accelerated);
     }
+    // SDL would otherwise show the software renderer's pictures through a texture of an OpenGL
+    // renderer of its own, bringing the software OpenGL back; a setting the player made stays.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
