@@ -128,9 +128,9 @@ bool softwareOpenGL(SDL_Renderer* renderer) {
     if (getString == nullptr) return false;
     const auto* text = reinterpret_cast<const char*>(getString(kGlRenderer));
     if (text == nullptr) return false;
-    const std::string_view renderer_name = text;
+    const std::string_view drawnBy = text;
     for (const std::string_view software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (renderer_name.find(software) != std::string_view::npos) return true;
+        if (drawnBy.find(software) != std::string_view::npos) return true;
     return false;
 }
 
