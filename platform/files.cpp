@@ -13,6 +13,8 @@ namespace {
 
 constexpr size_t kPictureHeaderSize = 7;
 constexpr size_t kPictureMaxData = 16384;
+// The first byte of a saved screen.
+constexpr uint8_t kPictureMark = 0xFD;
 // A sequential file is read in pieces of this size, as far as its numbers are taken.
 constexpr size_t kSequentialPiece = 4096;
 // The longest number text kept; the old machine read no longer items, and the rest of a longer
@@ -249,13 +251,44 @@ int16_t SequentialFile::readInteger() {
 
 // ---- Picture files ----
 
-std::vector<uint8_t> readPictureFile(const FileStore& files, const std::string& name) {
-    requireRegular(files, name);
+namespace {
+
+// What is wrong with the start of a picture file, or nothing for a whole one. `bytes` is what was
+// read of it: the header and at most a screen of data.
+std::string pictureDamage(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) return "is empty, no picture data";
+    if (bytes.size() <= kPictureHeaderSize)
+        return "holds " + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes") +
+               ", no picture data";
+    if (bytes[0] != kPictureMark) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        return std::string("begins with 0x") + kHex[bytes[0] >> 4] + kHex[bytes[0] & 0xF] +
+               ", not a picture's 0xFD";
+    }
+    const size_t named = std::min<size_t>(bytes[5] | (bytes[6] << 8), kPictureMaxData);
+    const size_t data = bytes.size() - kPictureHeaderSize;
+    if (data < named)
+        return "is cut short: " + std::to_string(data) + " of the " + std::to_string(named) +
+               " bytes of picture data its header names";
+    return "";
+}
+
+}  // namespace
+
+std::vector<uint8_t> readPictureFile(const FileStore& files, const std::string& name,
+                                     const Reporter& report) {
+    const FileStatus status = files.status(name);
+    if (status.kind != FileKind::Regular) fail(err::kFileNotFound, notFound(name, status));
     std::vector<uint8_t> bytes;
     try {
         bytes = files.read(name, 0, kPictureHeaderSize + kPictureMaxData);
     } catch (const FileError& error) {
         failWith(error);
+    }
+    // The game plays on with what there is; the player is told the picture is damaged.
+    if (report) {
+        if (const std::string damage = pictureDamage(bytes); !damage.empty())
+            report(name + ": " + status.place + " " + damage + " (the screen shows what it had)");
     }
     if (bytes.size() <= kPictureHeaderSize) return {};
     // The data goes to the screen from its start whatever segment and offset the header names.
@@ -265,7 +298,7 @@ std::vector<uint8_t> readPictureFile(const FileStore& files, const std::string& 
 
 std::vector<uint8_t> pictureFileBytes(const uint8_t* memory, size_t length) {
     std::vector<uint8_t> bytes(kPictureHeaderSize + length);
-    bytes[0] = 0xFD;
+    bytes[0] = kPictureMark;
     bytes[2] = 0xB8;  // segment B800, offset 0
     bytes[5] = static_cast<uint8_t>(length & 0xFF);
     bytes[6] = static_cast<uint8_t>((length >> 8) & 0xFF);

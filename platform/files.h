@@ -107,7 +107,10 @@ class SequentialFile {
 
 // Picture files: header byte 0xFD, segment, offset and length words, then the screen memory.
 // Reading takes the header and at most 16,384 bytes of data; a file of its header or less has none.
-std::vector<uint8_t> readPictureFile(const FileStore& files, const std::string& name);
+// A damaged file still loads as far as it has data, and what is wrong with it (too short for any
+// data, cut before the length its header names, a first byte that is not 0xFD) is reported.
+std::vector<uint8_t> readPictureFile(const FileStore& files, const std::string& name,
+                                     const Reporter& report = {});
 // The bytes of a picture file holding this memory, as the old machine saved the screen.
 std::vector<uint8_t> pictureFileBytes(const uint8_t* memory, size_t length);
 

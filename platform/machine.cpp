@@ -114,7 +114,8 @@ void Machine::loadPicture(const std::string& fileName) {
         display_.loadMemory(kept->second.data() + 7, kept->second.size() - 7);
         return;
     }
-    const std::vector<uint8_t> data = readPictureFile(host_.files(), fileName);
+    const std::vector<uint8_t> data =
+        readPictureFile(host_.files(), fileName, [this](const std::string& line) { reportOnce(line); });
     display_.loadMemory(data.data(), data.size());
 }
 

@@ -3,7 +3,8 @@
 // A picture or "figures.dat" that cannot be read stops the game with the old machine's message
 // and status 1; a damaged picture loads as far as it has data; the help file, which the game only
 // reads, never stops it. Whenever a file is missing or cannot be read, standard error names it and
-// where it was looked for.
+// where it was looked for; a damaged picture the game plays on with is named there too, with what
+// is wrong with it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -147,6 +148,27 @@ std::string expectedMessage(const std::string& file, Damage d) {
     return file == "figures.dat" ? "Input past end" : "";
 }
 
+// What standard error says of a damaged picture the game plays on with, or nothing.
+std::string expectedComplaint(const std::string& file, Damage d) {
+    if (!file.ends_with(".pic")) return "";
+    switch (d) {
+        case Damage::Empty:
+            return "is empty, no picture data";
+        case Damage::OneByte:
+            return "holds 1 byte, no picture data";
+        case Damage::SevenBytes:
+            return "holds 7 bytes, no picture data";
+        case Damage::EightBytes:
+            return "is cut short: 1 of the 16384 bytes of picture data its header names";
+        case Damage::CutInHalf:
+            return "is cut short: 8188 of the 16384 bytes of picture data its header names";
+        case Damage::Garbage:
+            return "begins with 0x07, not a picture's 0xFD";
+        default:
+            return "";
+    }
+}
+
 // Whether the user nobody can run the runner here (the build may lie where only root may go).
 bool nobodyCanRun() {
     const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups " +
@@ -189,6 +211,14 @@ TEST(DamagedDataFiles, StopWithTheOldMachinesMessageOrPlayOnAndNameTheFile) {
                     << what << "\n"
                     << o.err;
                 EXPECT_NE(o.err.find(dir.string()), std::string::npos) << what << "\n" << o.err;
+            }
+            // A damaged picture the game plays on with is named once, with where it is and why.
+            if (const std::string complaint = expectedComplaint(file, d); !complaint.empty()) {
+                const std::string line = "brinemark-headless: " + std::string(file) + ": " +
+                                         (dir / file).string() + " " + complaint +
+                                         " (the screen shows what it had)\n";
+                EXPECT_NE(o.err.find(line), std::string::npos) << what << "\n" << o.err;
+                EXPECT_EQ(o.err.find(line), o.err.rfind(line)) << what << ": said twice\n" << o.err;
             }
             EXPECT_FALSE(d == Damage::Missing && fs::exists(dir / file)) << what << ": made";
             EXPECT_EQ(fs::symlink_status(dir / file).type() == fs::file_type::regular,

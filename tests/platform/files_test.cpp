@@ -235,9 +235,9 @@ TEST_F(FilesFixture, SequentialFileIsReadOnlyAsFarAsItsNumbersAreTaken) {
 
 TEST_F(FilesFixture, PictureFilesGiveAtMostAScreenWhateverTheHeaderSays) {
     EXPECT_EQ(errorOf([&] { readPictureFile(store, "map.pic"); }), err::kFileNotFound);
-
+    // A whole picture, whatever its header's length, is loaded without a word.
     store.put("odd.pic", {0xFD, 0x34, 0x12, 0x10, 0x00, 0x03, 0x00, 9, 8, 7});
-    EXPECT_EQ(readPictureFile(store, "odd.pic"), (Bytes{9, 8, 7}));
+    EXPECT_EQ(readPictureFile(store, "odd.pic", report), (Bytes{9, 8, 7}));
     // A file of its header or less has no data; one byte more is one byte of screen.
     for (const size_t size : {0u, 1u, 7u}) {
         store.put("short.pic", Bytes(size, 0xFD));
@@ -257,7 +257,8 @@ TEST_F(FilesFixture, PictureFilesGiveAtMostAScreenWhateverTheHeaderSays) {
     ASSERT_EQ(file.size(), 16391u);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 7), (Bytes{0xFD, 0x00, 0xB8, 0x00, 0x00, 0x00, 0x40}));
     store.put("temp.pic", file);
-    EXPECT_EQ(readPictureFile(store, "temp.pic"), screen);
+    EXPECT_EQ(readPictureFile(store, "temp.pic", report), screen);
+    EXPECT_EQ(reports, std::vector<std::string>{});
 }
 
 // The help's saved screen: written without being flushed to the disk, and kept in memory when it

@@ -272,7 +272,11 @@ TEST_F(RealWindow, OnAFrenchLayoutNamesTakeItsLettersAndSingleKeysTheDigitsByPos
 }
 
 TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
-    Child game = startGame(testing_x::dataFilesOnly(kBuild));
+    // HOME elsewhere: a build below the tester's home would otherwise be named from "~".
+    fs::create_directories(scratch / "home");
+    Child game = startProgram(
+        {(kBuild / "brinemark").string(), "--data-dir", testing_x::dataFilesOnly(kBuild).string()},
+        {"HOME=" + (scratch / "home").string()});
     const auto window = x().findWindow("Brinemark", 20s);
     ASSERT_TRUE(window) << "no window";
     ASSERT_TRUE(x().focus(*window));
@@ -296,7 +300,7 @@ TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
         EXPECT_TRUE(picture->pixels == title.pixels) << shot << " is not the screen";
     }
 
-    // F12's title names the picture's place (the player's directory here is not below HOME).
+    // F12's title names the picture's place (the player's directory is not below HOME).
     const auto shotTitle = x().windowName(*window).value_or("");
     EXPECT_TRUE(shotTitle == "Brinemark - screenshot " + shots[0].string() ||
                 shotTitle == "Brinemark - screenshot " + shots[1].string())
