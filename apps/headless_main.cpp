@@ -84,15 +84,7 @@ std::string jsonString(const std::string& text) {
         } else if (c < 0x80) {
             out += ch;
         } else {
-            const char32_t u = cp437ToUnicode(c);
-            if (u < 0x800) {
-                out += static_cast<char>(0xC0 | (u >> 6));
-                out += static_cast<char>(0x80 | (u & 0x3F));
-            } else {
-                out += static_cast<char>(0xE0 | (u >> 12));
-                out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (u & 0x3F));
-            }
+            appendUtf8(out, cp437ToUnicode(c));
         }
     }
     return out + "\"";

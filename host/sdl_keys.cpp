@@ -114,14 +114,6 @@ std::optional<char32_t> nextCodePoint(std::string_view text, size_t& at) {
 
 }  // namespace
 
-std::optional<uint8_t> unicodeToCp437(char32_t c) {
-    if (c >= 0x20 && c < 0x7F) return static_cast<uint8_t>(c);
-    for (int code = 1; code < 256; ++code)
-        if (code != 0x7F && (code < 0x20 || code > 0x7E) && cp437ToUnicode(static_cast<uint8_t>(code)) == c)
-            return static_cast<uint8_t>(code);
-    return std::nullopt;
-}
-
 KeyAction KeyTranslator::keyDown(SDL_Scancode scancode, uint16_t modifiers, bool repeat) {
     swallowText_ = false;
     if (const auto command = hostCommand(scancode, modifiers)) {

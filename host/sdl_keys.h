@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/host_values.h"
 
 namespace bm {
@@ -44,8 +45,5 @@ class KeyTranslator {
     bool swallowText_ = false;
     bool lineInput_ = false;
 };
-
-// The code page 437 byte that shows this Unicode character, or nothing when it has none.
-std::optional<uint8_t> unicodeToCp437(char32_t character);
 
 }  // namespace bm

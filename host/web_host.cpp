@@ -40,32 +40,10 @@ EM_ASYNC_JS(void, bmPageWaitForKey, (int milliseconds),
 
 constexpr uint32_t kTypedCharacter = 0x1000000;
 
-// The code page 437 byte that shows a Unicode character typed on the page.
-std::optional<uint8_t> unicodeToCp437(char32_t c) {
-    if (c >= 0x20 && c < 0x7F) return static_cast<uint8_t>(c);
-    for (int code = 1; code < 256; ++code)
-        if (code != 0x7F && (code < 0x20 || code > 0x7E) && cp437ToUnicode(static_cast<uint8_t>(code)) == c)
-            return static_cast<uint8_t>(code);
-    return std::nullopt;
-}
-
 // The game prints no block or shade characters: where one shows, it is a picture's pixels that
 // happen to look like its glyph.
 bool isPictureGlyph(char32_t c) {
     return c >= U'\u2580' && c <= U'\u259F';
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 }  // namespace

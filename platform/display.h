@@ -109,6 +109,11 @@ class Display {
 const std::array<std::array<uint8_t, 8>, 256>& cp437Font();
 // The Unicode code point that code page 437 shows for a byte (for text read back from the screen).
 char32_t cp437ToUnicode(uint8_t code);
+// The code page 437 byte that shows this Unicode character (a letter typed on a host's keyboard),
+// or nothing when it has none.
+std::optional<uint8_t> unicodeToCp437(char32_t character);
+// Appends a code point below U+10000 (all that code page 437 shows) as UTF-8.
+void appendUtf8(std::string& out, char32_t cp);
 // Reads text cell (row, column) back: the code whose glyph it shows in colour 3 on colour 0,
 // ' ' for a blank cell, or nothing when the cell shows anything else.
 std::optional<uint8_t> recogniseCell(const Display& display, int row, int column);

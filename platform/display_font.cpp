@@ -50,6 +50,21 @@ std::optional<uint8_t> glyphRow(uint8_t high, uint8_t low) {
     return bits;
 }
 
+}  // namespace
+
+char32_t cp437ToUnicode(uint8_t code) {
+    return kCp437Unicode[code];
+}
+
+std::optional<uint8_t> unicodeToCp437(char32_t character) {
+    if (character >= 0x20 && character < 0x7F) return static_cast<uint8_t>(character);
+    for (int code = 1; code < 256; ++code)
+        if (code != 0x7F && (code < 0x20 || code > 0x7E) &&
+            cp437ToUnicode(static_cast<uint8_t>(code)) == character)
+            return static_cast<uint8_t>(code);
+    return std::nullopt;
+}
+
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -61,12 +76,6 @@ void appendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
-}
-
-}  // namespace
-
-char32_t cp437ToUnicode(uint8_t code) {
-    return kCp437Unicode[code];
 }
 
 std::optional<uint8_t> recogniseCell(const Display& display, int row, int column) {
