@@ -391,4 +391,40 @@ std::filesystem::path dataFilesOnly(const std::filesystem::path& build) {
     return dir;
 }
 
+std::optional<Picture> gameArea(const Picture& window) {
+    int left = window.width, top = window.height, right = -1, bottom = -1;
+    for (int y = 0; y < window.height; ++y)
+        for (int x = 0; x < window.width; ++x)
+            if (window.at(x, y) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    const int w = right - left + 1;
+    const int h = bottom - top + 1;
+    if (w < 320 || h < 200) return std::nullopt;
+    Picture area{320, 200, {}};
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            area.pixels.push_back(window.at(left + (2 * x + 1) * w / 640, top + (2 * y + 1) * h / 400));
+    return area;
+}
+
+int differences(const Picture& a, const Picture& b) {
+    if (a.pixels.size() != b.pixels.size())
+        return static_cast<int>(std::max(a.pixels.size(), b.pixels.size()));
+    int count = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        for (int shift : {0, 8, 16}) {
+            const int d = static_cast<int>((a.pixels[i] >> shift) & 0xFF) -
+                          static_cast<int>((b.pixels[i] >> shift) & 0xFF);
+            if (d > 8 || d < -8) {
+                ++count;
+                break;
+            }
+        }
+    return count;
+}
+
 }  // namespace bm::testing_x

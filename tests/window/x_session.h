@@ -116,4 +116,12 @@ std::optional<Picture> readXwd(const std::filesystem::path& file);
 std::optional<Picture> readPng(const std::filesystem::path& file);
 bool writePng(const std::filesystem::path& file, const Picture& picture);
 
+// The game area of a picture of the window: the screen is never black (its background is the
+// game's blue), so it is the box of the pixels that are not, with the letterbox around it. Each of
+// the 320x200 pixels is read at its middle; nothing when the box is smaller than the screen.
+std::optional<Picture> gameArea(const Picture& window);
+// The pixels in which two pictures of one size differ by more than 8 levels in a colour channel
+// (the window's smoothing rounds; a colour of the adapter's is far from every other).
+int differences(const Picture& a, const Picture& b);
+
 }  // namespace bm::testing_x

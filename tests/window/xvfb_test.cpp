@@ -19,50 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing_x::Child;
+using testing_x::differences;
+using testing_x::gameArea;
 using testing_x::Picture;
 using testing_x::XSession;
 
 const fs::path kBuild = BRINEMARK_BUILD_DIR;
 const std::vector<std::string> kDataFiles = {"engel.pic", "aim.pic", "map.pic", "figures.dat", "h.dat"};
-
-// The game area of a picture of the window: the screen is never black (its background is the
-// game's blue), so it is the box of the pixels that are not, with the letterbox around it. Each of
-// the 320x200 pixels is read at its middle.
-std::optional<Picture> gameArea(const Picture& window) {
-    int left = window.width, top = window.height, right = -1, bottom = -1;
-    for (int y = 0; y < window.height; ++y)
-        for (int x = 0; x < window.width; ++x)
-            if (window.at(x, y) != 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    const int w = right - left + 1;
-    const int h = bottom - top + 1;
-    if (w < 320 || h < 200) return std::nullopt;
-    Picture area{320, 200, {}};
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x)
-            area.pixels.push_back(window.at(left + (2 * x + 1) * w / 640, top + (2 * y + 1) * h / 400));
-    return area;
-}
-
-int differences(const Picture& a, const Picture& b) {
-    if (a.pixels.size() != b.pixels.size())
-        return static_cast<int>(std::max(a.pixels.size(), b.pixels.size()));
-    int count = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-        for (int shift : {0, 8, 16}) {
-            const int d = static_cast<int>((a.pixels[i] >> shift) & 0xFF) -
-                          static_cast<int>((b.pixels[i] >> shift) & 0xFF);
-            if (d > 8 || d < -8) {
-                ++count;
-                break;
-            }
-        }
-    return count;
-}
 
 class RealWindow : public testing::Test {
   protected:
