@@ -136,19 +136,21 @@ bool softwareOpenGL(SDL_Renderer* renderer) {
 
 }  // namespace
 
-SDL_Renderer* createWindowRenderer(SDL_Window* window) {
+WindowDrawing chooseWindowDrawing(SDL_Window* window) {
     const char* asked = std::getenv("SDL_RENDER_DRIVER");
     const bool chosen = asked != nullptr && *asked != '\0';
     if (chosen || hardwareOpenGLOffered(window)) {
         SDL_Renderer* accelerated =
             SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (accelerated != nullptr && (chosen || !softwareOpenGL(accelerated))) return accelerated;
+        if (accelerated != nullptr && (chosen || !softwareOpenGL(accelerated)))
+            return WindowDrawing{accelerated, false};
         if (accelerated != nullptr) SDL_DestroyRenderer(accelerated);
     }
-    // SDL would otherwise show the software renderer's pictures through a texture of an OpenGL
-    // renderer of its own, bringing the software OpenGL back; a setting the player made stays.
+    // SDL would otherwise show the window's own pixels through a texture of an OpenGL renderer of
+    // its own, bringing the software OpenGL back; a setting the player made stays.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (SDL_GetWindowSurface(window) != nullptr) return WindowDrawing{nullptr, true};
+    return WindowDrawing{SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE), false};
 }
 
 bool windowManaged(SDL_Window* window) {

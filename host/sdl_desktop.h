@@ -28,13 +28,18 @@ class QuietStandardError {
 // count as managed.
 bool windowManaged(SDL_Window* window);
 
-// The renderer the window draws with. SDL's first choice is OpenGL; where that OpenGL is in fact
-// Mesa's software rasteriser (llvmpipe, softpipe, swrast: an X server without direct rendering,
-// such as Xvfb or a remote desktop, or a machine without a graphics card), SDL's own software
-// renderer is taken instead: it draws the same pictures in one thread with no GL context, and
-// starts in a fraction of the time. A renderer the player names in SDL_RENDER_DRIVER always wins.
-// Null when none can be made (SDL_GetError says why).
-SDL_Renderer* createWindowRenderer(SDL_Window* window);
+// How the window draws. On a graphics card it is OpenGL (SDL's first choice), through a renderer.
+// Where that OpenGL would be Mesa's software rasteriser (llvmpipe, softpipe, swrast: an X server
+// without direct rendering, such as Xvfb or a remote desktop, or a machine without a graphics
+// card), the window draws on its own pixels instead (`onSurface`): the game scales the screen
+// itself, only where it changed, and shows only that part, with no GL context to start. A
+// renderer the player names in SDL_RENDER_DRIVER always wins. Neither a renderer nor the window's
+// pixels when nothing can draw (SDL_GetError says why).
+struct WindowDrawing {
+    SDL_Renderer* renderer = nullptr;
+    bool onSurface = false;
+};
+WindowDrawing chooseWindowDrawing(SDL_Window* window);
 
 // Why the window could not be opened on the display that DISPLAY or WAYLAND_DISPLAY names: the
 // display by its name and what was found there ("no X server is running there"), with SDL's

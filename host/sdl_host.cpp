@@ -89,17 +89,21 @@ SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installe
         SDL_Quit();
         throw HostSetupError("cannot open the window: " + why);
     }
-    renderer_ = createWindowRenderer(window_);
-    if (renderer_ == nullptr) {
+    const WindowDrawing drawing = chooseWindowDrawing(window_);
+    renderer_ = drawing.renderer;
+    onSurface_ = drawing.onSurface;
+    if (renderer_ == nullptr && !onSurface_) {
         const std::string why = SDL_GetError();
         SDL_DestroyWindow(window_);
         SDL_Quit();
         throw HostSetupError("cannot draw in the window: " + why);
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
-    targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-    createTextures();
+    if (renderer_ != nullptr) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer_, &info);
+        targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        createTextures();
+    }
     SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
     if (options.fullscreen) toggleFullscreen();
     SDL_ShowWindow(window_);
@@ -118,7 +122,7 @@ SdlHost::~SdlHost() {
     audio_.reset();
     if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
     if (screen_ != nullptr) SDL_DestroyTexture(screen_);
-    SDL_DestroyRenderer(renderer_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
 }
@@ -138,6 +142,10 @@ void SdlHost::createTextures() {
 
 void SdlHost::draw() {
     needsDraw_ = false;
+    if (onSurface_) {
+        drawOnSurface(kWholeScreen);
+        return;
+    }
     int outputWidth = 0;
     int outputHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
@@ -172,8 +180,60 @@ void SdlHost::present(const FrameView& frame) {
     background_ = frame.background;
     palette_ = frame.palette;
     frameToArgb(frame, argb_.data());
+    if (onSurface_) {
+        // Drawn again is only what changed since the window last showed the screen; a frame
+        // equal to it leaves the window as it is.
+        drawOnSurface(needsDraw_ ? kWholeScreen : changedArea(shownArgb_.data(), argb_.data()));
+        return;
+    }
     SDL_UpdateTexture(screen_, nullptr, argb_.data(), kScreenWidth * 4);
     draw();
+}
+
+void SdlHost::drawOnSurface(const ScreenArea& changed) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    ScreenArea area = changed;
+    if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
+        // A new size (or the first frame): the layout is worked out for it and everything drawn.
+        view_.layout(options_.scale, surface->w, surface->h);
+        surfaceWidth_ = surface->w;
+        surfaceHeight_ = surface->h;
+        area = kWholeScreen;
+    }
+    const bool whole = area == kWholeScreen;
+    needsDraw_ = false;
+    if (area.empty()) return;
+    const ViewRect part = whole ? view_.destination() : view_.covering(area);
+    const uint32_t format = surface->format->format;
+    // The window's pixels take the scaled picture as they are where they hold 32-bit colours in
+    // the order of the screen's (an X server at depth 24); any other kind is converted from a
+    // picture of the window's size.
+    const bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (direct) {
+        view_.draw(argb_.data(), part, static_cast<uint8_t*>(surface->pixels), surface->pitch);
+    } else {
+        const int pitch = surface->w * 4;
+        scaled_.resize(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
+        auto* scaled = reinterpret_cast<uint8_t*>(scaled_.data());
+        view_.draw(argb_.data(), part, scaled, pitch);
+        const int bytes = surface->format->BytesPerPixel;
+        SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_ARGB8888,
+                          scaled + static_cast<ptrdiff_t>(part.y) * pitch + part.x * 4, pitch, format,
+                          static_cast<uint8_t*>(surface->pixels) +
+                              static_cast<ptrdiff_t>(part.y) * surface->pitch + part.x * bytes,
+                          surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    shownArgb_ = argb_;
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        const SDL_Rect shown{part.x, part.y, part.w, part.h};
+        SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+    }
 }
 
 void SdlHost::pumpEvents() {
@@ -271,6 +331,7 @@ void SdlHost::handle(const SDL_Event& event) {
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
+            if (renderer_ == nullptr) break;
             createTextures();
             needsDraw_ = true;
             break;

@@ -84,6 +84,8 @@ class SdlHost : public Host {
     void restoreTitle();
     void createTextures();
     void draw();
+    // Draws the part of the window's own pixels that shows this area of the screen, and shows it.
+    void drawOnSurface(const ScreenArea& changed);
 
     SdlOptions options_;
     DiskFiles files_;
@@ -97,6 +99,14 @@ class SdlHost : public Host {
     SDL_Texture* intermediate_ = nullptr;  // the sharp mode's whole-number upscale, drawn smoothly
     Prescale intermediateScale_{0, 0};
     bool targets_ = false;  // the renderer can draw into a texture
+    // Without a renderer the window draws on its own pixels (see chooseWindowDrawing): the screen
+    // as it shows there, and the layout for the size they have.
+    bool onSurface_ = false;
+    SoftwareView view_;
+    int surfaceWidth_ = 0;
+    int surfaceHeight_ = 0;
+    std::vector<uint32_t> shownArgb_ = std::vector<uint32_t>(kScreenPixels);
+    std::vector<uint32_t> scaled_;  // the scaled picture, for window pixels of another kind
     bool fullscreen_ = false;
     bool coversScreen_ = false;  // full screen without a window manager: borderless, screen-sized
     int windowedWidth_ = 0;

@@ -162,4 +162,135 @@ void frameToArgb(const FrameView& frame, uint32_t* pixels) {
     }
 }
 
+ScreenArea changedArea(const uint32_t* before, const uint32_t* after) {
+    ScreenArea area{kScreenWidth, kScreenHeight, 0, 0};
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const uint32_t* was = before + static_cast<size_t>(y) * kScreenWidth;
+        const uint32_t* is = after + static_cast<size_t>(y) * kScreenWidth;
+        if (std::equal(was, was + kScreenWidth, is)) continue;
+        int left = 0;
+        while (was[left] == is[left]) ++left;
+        int right = kScreenWidth;
+        while (was[right - 1] == is[right - 1]) --right;
+        area.left = std::min(area.left, left);
+        area.right = std::max(area.right, right);
+        area.top = std::min(area.top, y);
+        area.bottom = y + 1;
+    }
+    return area.empty() ? ScreenArea{} : area;
+}
+
+namespace {
+
+// A blend of two 0xAARRGGBB pixels, the second weighing WEIGHT of 256, rounded; red and blue are
+// worked out side by side in one word, green and alpha in another.
+inline uint32_t blend(uint32_t a, uint32_t b, uint32_t weight) {
+    const uint32_t keep = 256 - weight;
+    const uint32_t redBlue = ((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * weight + 0x00800080u) >> 8;
+    const uint32_t alphaGreen =
+        ((a >> 8 & 0x00FF00FFu) * keep + (b >> 8 & 0x00FF00FFu) * weight + 0x00800080u) & 0xFF00FF00u;
+    return (redBlue & 0x00FF00FFu) | alphaGreen;
+}
+
+}  // namespace
+
+std::vector<SoftwareView::Sample> SoftwareView::samples(int screenSize, int prescale, int outputSize,
+                                                        bool smooth) {
+    std::vector<Sample> result(static_cast<size_t>(outputSize));
+    const int64_t twice = 2 * int64_t{outputSize};
+    if (!smooth) {
+        // Nearest pixels: the screen pixel under the output pixel's centre.
+        for (int x = 0; x < outputSize; ++x) {
+            const int nearest = static_cast<int>((2 * int64_t{x} + 1) * screenSize / twice);
+            result[static_cast<size_t>(x)] = Sample{nearest, nearest, 0};
+        }
+        return result;
+    }
+    // The upscaled picture is PRESCALE times the screen; output pixel x samples it at its centre,
+    // (x + 1/2) * upscaled / output - 1/2, between two of its pixels, each a screen pixel. Worked
+    // out in halves of an output pixel, so that every step is a whole number.
+    const int64_t upscaled = int64_t{screenSize} * prescale;
+    for (int x = 0; x < outputSize; ++x) {
+        const int64_t position = (2 * int64_t{x} + 1) * upscaled - outputSize;
+        Sample& sample = result[static_cast<size_t>(x)];
+        if (position < 0) continue;  // before the first pixel's centre: the first pixel alone
+        const int64_t left = position / twice;
+        const int64_t right = std::min(left + 1, upscaled - 1);
+        sample.first = static_cast<int>(left / prescale);
+        sample.second = static_cast<int>(right / prescale);
+        if (sample.first != sample.second)
+            sample.weight = static_cast<int>(((position % twice) * 256 + outputSize) / twice);
+    }
+    return result;
+}
+
+void SoftwareView::layout(ScaleMode mode, int outputWidth, int outputHeight) {
+    destination_ = destinationRect(mode, outputWidth, outputHeight);
+    const bool smooth = mode == ScaleMode::Sharp;
+    const Prescale prescale = smooth ? sharpPrescale(destination_) : Prescale{1, 1};
+    columns_ = samples(kScreenWidth, prescale.x, destination_.w, smooth);
+    rows_ = samples(kScreenHeight, prescale.y, destination_.h, smooth);
+    upper_.assign(static_cast<size_t>(destination_.w), 0);
+    lower_.assign(static_cast<size_t>(destination_.w), 0);
+}
+
+std::pair<int, int> SoftwareView::span(const std::vector<Sample>& samples, int from, int to) {
+    // The samples run in order, so those that read screen pixels from..to-1 lie together.
+    int begin = 0;
+    const int count = static_cast<int>(samples.size());
+    while (begin < count && samples[static_cast<size_t>(begin)].second < from) ++begin;
+    int end = begin;
+    while (end < count && samples[static_cast<size_t>(end)].first < to) ++end;
+    return {begin, end};
+}
+
+ViewRect SoftwareView::covering(const ScreenArea& area) const {
+    if (area.empty()) return ViewRect{};
+    const auto [left, right] = span(columns_, area.left, area.right);
+    const auto [top, bottom] = span(rows_, area.top, area.bottom);
+    return ViewRect{destination_.x + left, destination_.y + top, right - left, bottom - top};
+}
+
+void SoftwareView::scaleRow(const uint32_t* screenRow, int left, int right, uint32_t* out) const {
+    for (int x = left; x < right; ++x) {
+        const Sample& s = columns_[static_cast<size_t>(x)];
+        out[x] = s.weight == 0
+                     ? screenRow[s.first]
+                     : blend(screenRow[s.first], screenRow[s.second], static_cast<uint32_t>(s.weight));
+    }
+}
+
+void SoftwareView::draw(const uint32_t* screen, const ViewRect& part, uint8_t* output, int pitch) const {
+    const int left = part.x - destination_.x;
+    const int right = left + part.w;
+    int upperRow = -1;
+    int lowerRow = -1;
+    for (int y = part.y - destination_.y; y < part.y - destination_.y + part.h; ++y) {
+        const Sample& s = rows_[static_cast<size_t>(y)];
+        // Consecutive output rows mostly read the same screen rows: each is scaled across once.
+        if (upperRow != s.first) {
+            if (lowerRow == s.first) {
+                upper_.swap(lower_);
+                lowerRow = -1;
+            } else {
+                scaleRow(screen + static_cast<size_t>(s.first) * kScreenWidth, left, right, upper_.data());
+            }
+            upperRow = s.first;
+        }
+        auto* out = reinterpret_cast<uint32_t*>(output + static_cast<ptrdiff_t>(destination_.y + y) * pitch) +
+                    destination_.x;
+        if (s.weight == 0) {
+            std::copy(upper_.begin() + left, upper_.begin() + right, out + left);
+            continue;
+        }
+        if (lowerRow != s.second) {
+            scaleRow(screen + static_cast<size_t>(s.second) * kScreenWidth, left, right, lower_.data());
+            lowerRow = s.second;
+        }
+        const auto weight = static_cast<uint32_t>(s.weight);
+        for (int x = left; x < right; ++x)
+            out[x] = blend(upper_[static_cast<size_t>(x)], lower_[static_cast<size_t>(x)], weight);
+    }
+}
+
 }  // namespace bm

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/host_values.h"
 
@@ -72,6 +74,56 @@ inline constexpr size_t kScreenMemoryBytes = 16384;
 // but a cell of a picture as a space; each row without its trailing spaces, and the blank rows at
 // the end left out.
 std::string screenText(const uint8_t* memory);
+
+// A part of the 320x200 screen: columns [left, right) and rows [top, bottom).
+struct ScreenArea {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool empty() const { return left >= right || top >= bottom; }
+    friend bool operator==(const ScreenArea&, const ScreenArea&) = default;
+};
+inline constexpr ScreenArea kWholeScreen{0, 0, kScreenWidth, kScreenHeight};
+
+// The smallest area in which two frames of 0xAARRGGBB pixels differ (empty when they are equal).
+ScreenArea changedArea(const uint32_t* before, const uint32_t* after);
+
+// The screen scaled on the processor, for a window drawn without a graphics card. It draws what
+// the renderer draws in each mode: nearest pixels, and in the sharp mode the whole-number upscale
+// smoothed into the 4:3 area as a linear filter samples it at pixel centres. Which screen pixels
+// and weights make each column and row of the output is worked out once per output size, so a
+// frame costs only the part of the output that the screen's change touches.
+class SoftwareView {
+  public:
+    // Lays the picture out in an output of this many pixels, as destinationRect does.
+    void layout(ScaleMode mode, int outputWidth, int outputHeight);
+    const ViewRect& destination() const { return destination_; }
+    // The part of the output (within the destination) that shows this area of the screen.
+    ViewRect covering(const ScreenArea& area) const;
+    // Draws that part of the output from the screen's 0xAARRGGBB pixels into OUTPUT, which holds
+    // the output's pixels 32 bits each, rows PITCH bytes apart, its pixel (0, 0) first.
+    void draw(const uint32_t* screen, const ViewRect& part, uint8_t* output, int pitch) const;
+
+  private:
+    // One output column (or row) blends screen column (row) `first` with `second`, the second
+    // weighing `weight` of 256.
+    struct Sample {
+        int first = 0;
+        int second = 0;
+        int weight = 0;
+    };
+    static std::vector<Sample> samples(int screenSize, int prescale, int outputSize, bool smooth);
+    static std::pair<int, int> span(const std::vector<Sample>& samples, int from, int to);
+    void scaleRow(const uint32_t* screenRow, int left, int right, uint32_t* out) const;
+
+    ViewRect destination_;
+    std::vector<Sample> columns_;
+    std::vector<Sample> rows_;
+    // Two screen rows scaled across, for the rows of the output between them.
+    mutable std::vector<uint32_t> upper_;
+    mutable std::vector<uint32_t> lower_;
+};
 
 // The colour number 0..3 of every pixel, row by row, from the interleaved screen memory.
 void decodeScreen(const uint8_t* memory, uint8_t* colourNumbers);

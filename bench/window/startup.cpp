@@ -83,10 +83,12 @@ int steps() {
         SDL_CreateWindow("Brinemark", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 960,
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     step("window");
-    SDL_Renderer* renderer = createWindowRenderer(window);
-    step("renderer");
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
+    const WindowDrawing drawing = chooseWindowDrawing(window);
+    SDL_Renderer* renderer = drawing.renderer;
+    step(drawing.onSurface ? "window's pixels" : "renderer");
+    SDL_Texture* texture = renderer != nullptr ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                                   SDL_TEXTUREACCESS_STREAMING, 320, 200)
+                                               : nullptr;
     step("texture");
     SDL_ShowWindow(window);
     step("show");
@@ -104,16 +106,24 @@ int steps() {
         SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     SDL_PauseAudioDevice(device, 0);
     step("sound");
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+    if (renderer != nullptr) {
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+    } else if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
+        SDL_FillRect(surface, nullptr, 0);
+        SDL_UpdateWindowSurface(window);
+    }
     step("first present");
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer, &info);
-    std::printf("(renderer \"%s\")\n", info.name != nullptr ? info.name : "?");
+    if (renderer != nullptr) SDL_GetRendererInfo(renderer, &info);
+    std::printf("(%s)\n",
+                renderer == nullptr
+                    ? "drawn on the window's own pixels"
+                    : (std::string("renderer \"") + (info.name != nullptr ? info.name : "?") + "\"").c_str());
     if (device != 0) SDL_CloseAudioDevice(device);
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
     return 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "host/sdl_view.h"
@@ -150,6 +152,125 @@ TEST(Picture, CopiedTextHasSpacesForThePicturesCellsAndNoTrailingBlanks) {
     d.locate(24, 1);
     d.printText(" ");
     EXPECT_EQ(screenText(d.memory().data()), "Gold?\n\n   x\n");
+}
+
+// The window drawn on its own pixels: the processor's scaling against a plain reference, and a
+// frame drawn only where it changed against the same frame drawn whole.
+struct SoftwareCase {
+    ScaleMode mode;
+    int width;
+    int height;
+};
+const SoftwareCase kSoftwareCases[] = {
+    {ScaleMode::Sharp, 960, 720},  {ScaleMode::Sharp, 1920, 1080},  {ScaleMode::Sharp, 1366, 768},
+    {ScaleMode::Sharp, 321, 241},  {ScaleMode::Sharp, 800, 1000},   {ScaleMode::Pixel, 1920, 1080},
+    {ScaleMode::Pixel, 1366, 768}, {ScaleMode::Square, 1280, 1024}, {ScaleMode::Square, 300, 190},
+};
+
+std::vector<uint32_t> randomScreen(std::mt19937& random) {
+    const std::array<uint32_t, 4> colours = {0xFF0000AAu, 0xFF00AAAAu, 0xFFAA00AAu, 0xFFFFFFFFu};
+    std::vector<uint32_t> screen(kScreenPixels);
+    for (uint32_t& pixel : screen) pixel = colours[random() % 4];
+    return screen;
+}
+
+// What the renderer draws, worked out the plain way: nearest pixels, or a linear filter over the
+// whole-number upscale sampled at the output pixel's centre.
+double referenceChannel(const std::vector<uint32_t>& screen, const ViewRect& d, ScaleMode mode, int x, int y,
+                        int shift) {
+    auto channel = [&](int column, int row) {
+        return static_cast<double>(screen[static_cast<size_t>(row) * kScreenWidth + column] >> shift & 0xFF);
+    };
+    if (mode != ScaleMode::Sharp)
+        return channel(static_cast<int>((x + 0.5) * kScreenWidth / d.w),
+                       static_cast<int>((y + 0.5) * kScreenHeight / d.h));
+    const Prescale p = sharpPrescale(d);
+    struct Between {
+        int first, second;
+        double weight;
+    };
+    const auto axis = [](int at, int output, int upscaled, int factor) {
+        const double u = std::max(0.0, (at + 0.5) * upscaled / output - 0.5);
+        const int left = static_cast<int>(u);
+        const int right = std::min(left + 1, upscaled - 1);
+        return Between{left / factor, right / factor, u - left};
+    };
+    const Between column = axis(x, d.w, kScreenWidth * p.x, p.x);
+    const Between row = axis(y, d.h, kScreenHeight * p.y, p.y);
+    const auto across = [&](int r) {
+        return channel(column.first, r) * (1 - column.weight) + channel(column.second, r) * column.weight;
+    };
+    return across(row.first) * (1 - row.weight) + across(row.second) * row.weight;
+}
+
+TEST(Picture, TheProcessorScalesTheScreenAsTheRendererWould) {
+    std::mt19937 random(7);
+    const std::vector<uint32_t> screen = randomScreen(random);
+    for (const SoftwareCase& c : kSoftwareCases) {
+        SoftwareView view;
+        view.layout(c.mode, c.width, c.height);
+        const ViewRect d = view.destination();
+        ASSERT_EQ(d, destinationRect(c.mode, c.width, c.height));
+        std::vector<uint32_t> output(static_cast<size_t>(c.width) * c.height, 0x12345678u);
+        view.draw(screen.data(), d, reinterpret_cast<uint8_t*>(output.data()), c.width * 4);
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const uint32_t got = output[static_cast<size_t>(y) * c.width + x];
+                const bool inside = x >= d.x && x < d.x + d.w && y >= d.y && y < d.y + d.h;
+                if (!inside) {
+                    wrong += got != 0x12345678u;  // the bars are the caller's
+                    continue;
+                }
+                for (const int shift : {0, 8, 16, 24}) {
+                    const double expected = referenceChannel(screen, d, c.mode, x - d.x, y - d.y, shift);
+                    // Nearest pixels exactly; the blend within one level for its two roundings.
+                    const double allowed = c.mode == ScaleMode::Sharp ? 1.0 : 0.0;
+                    wrong += std::abs(static_cast<double>(got >> shift & 0xFF) - expected) > allowed + 0.5;
+                }
+            }
+        EXPECT_EQ(wrong, 0) << static_cast<int>(c.mode) << " " << c.width << "x" << c.height;
+    }
+}
+
+TEST(Picture, AFrameDrawnWhereItChangedIsTheFrameDrawnWhole) {
+    std::mt19937 random(11);
+    for (const SoftwareCase& c : kSoftwareCases) {
+        SoftwareView view;
+        view.layout(c.mode, c.width, c.height);
+        std::vector<uint32_t> before = randomScreen(random);
+        std::vector<uint32_t> shown(static_cast<size_t>(c.width) * c.height);
+        view.draw(before.data(), view.destination(), reinterpret_cast<uint8_t*>(shown.data()), c.width * 4);
+        for (int round = 0; round < 20; ++round) {
+            // A sprite's worth moved, a single pixel, a row, the corners: whatever the change.
+            std::vector<uint32_t> after = before;
+            const int w = 1 + static_cast<int>(random() % (round % 4 == 0 ? 320 : 24));
+            const int h = 1 + static_cast<int>(random() % (round % 4 == 1 ? 200 : 16));
+            const int left = static_cast<int>(random() % static_cast<unsigned>(kScreenWidth - w + 1));
+            const int top = static_cast<int>(random() % static_cast<unsigned>(kScreenHeight - h + 1));
+            for (int y = top; y < top + h; ++y)
+                for (int x = left; x < left + w; ++x)
+                    after[static_cast<size_t>(y) * kScreenWidth + x] ^= 0x00FFFF00u;
+            const ScreenArea changed = changedArea(before.data(), after.data());
+            ASSERT_EQ(changed, (ScreenArea{left, top, left + w, top + h}));
+            view.draw(after.data(), view.covering(changed), reinterpret_cast<uint8_t*>(shown.data()),
+                      c.width * 4);
+            std::vector<uint32_t> whole(shown.size());
+            view.draw(after.data(), view.destination(), reinterpret_cast<uint8_t*>(whole.data()),
+                      c.width * 4);
+            const ViewRect d = view.destination();
+            int differing = 0;
+            for (int y = d.y; y < d.y + d.h; ++y)
+                for (int x = d.x; x < d.x + d.w; ++x)
+                    differing += shown[static_cast<size_t>(y) * c.width + x] !=
+                                 whole[static_cast<size_t>(y) * c.width + x];
+            ASSERT_EQ(differing, 0) << static_cast<int>(c.mode) << " " << c.width << "x" << c.height
+                                    << " round " << round;
+            before = after;
+        }
+    }
+    const std::vector<uint32_t> same(kScreenPixels, 0xFF0000AAu);
+    EXPECT_TRUE(changedArea(same.data(), same.data()).empty());
 }
 
 TEST(Picture, ScaleModesByName) {
