@@ -25,7 +25,7 @@ using testing_x::XSession;
 
 const fs::path kBuild = BRINEMARK_BUILD_DIR;
 const std::vector<std::string> kDataFiles = {"engel.pic", "aim.pic", "map.pic", "figures.dat", "h.dat"};
-const fs::path kFakeTime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+const fs::path kFakeTime = BRINEMARK_FAKETIME;
 
 std::vector<uint8_t> fileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
