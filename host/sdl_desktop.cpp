@@ -150,7 +150,13 @@ WindowDrawing chooseWindowDrawing(SDL_Window* window) {
     // its own, bringing the software OpenGL back; a setting the player made stays.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_GetWindowSurface(window) != nullptr) return WindowDrawing{nullptr, true};
-    return WindowDrawing{SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE), false};
+    if (SDL_Renderer* software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE))
+        return WindowDrawing{software, false};
+    // A video driver that gives a window no pixels of its own (SDL's Wayland driver) leaves only
+    // OpenGL, in software or not: slower, but the game is shown.
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    return WindowDrawing{SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC),
+                         false};
 }
 
 bool windowManaged(SDL_Window* window) {
