@@ -211,7 +211,15 @@ void SdlHost::drawOnSurface(const ScreenArea& changed) {
     // picture of the window's size.
     const bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (whole) {
+        // The bars around the picture; the picture itself is drawn over in full below.
+        const ViewRect d = view_.destination();
+        const SDL_Rect bars[] = {{0, 0, surface->w, d.y},
+                                 {0, d.y + d.h, surface->w, surface->h - d.y - d.h},
+                                 {0, d.y, d.x, d.h},
+                                 {d.x + d.w, d.y, surface->w - d.x - d.w, d.h}};
+        SDL_FillRects(surface, bars, 4, SDL_MapRGB(surface->format, 0, 0, 0));
+    }
     if (direct) {
         view_.draw(argb_.data(), part, static_cast<uint8_t*>(surface->pixels), surface->pitch);
     } else {

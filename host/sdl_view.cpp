@@ -271,7 +271,7 @@ void SoftwareView::draw(const uint32_t* screen, const ViewRect& part, uint8_t* o
         if (upperRow != s.first) {
             if (lowerRow == s.first) {
                 upper_.swap(lower_);
-                lowerRow = -1;
+                lowerRow = upperRow;
             } else {
                 scaleRow(screen + static_cast<size_t>(s.first) * kScreenWidth, left, right, upper_.data());
             }
