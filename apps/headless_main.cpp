@@ -20,11 +20,12 @@
 #include "apps/headless_options.h"
 #include "game/game.h"
 #include "game/state_fields.h"
-#include "host/disk_files.h"
-#include "host/headless_host.h"
-#include "host/voyage_host.h"
-#include "host/voyage_log.h"
+#include "host/disk/disk_files.h"
+#include "host/headless/headless_host.h"
 #include "platform/adapter_colours.h"
+#include "play/play_loop.h"
+#include "voyage/voyage_host.h"
+#include "voyage/voyage_log.h"
 
 namespace {
 

@@ -11,8 +11,9 @@
 #include <variant>
 
 #include "game/game.h"
-#include "host/sdl_host.h"
-#include "host/voyage_host.h"
+#include "host/window/window_host.h"
+#include "play/play_loop.h"
+#include "voyage/voyage_host.h"
 
 namespace {
 

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "game/game.h"
-#include "host/sdl_view.h"
-#include "host/web_host.h"
+#include "host/view/screen_view.h"
+#include "host/web/web_host.h"
+#include "play/play_loop.h"
 
 namespace {
 

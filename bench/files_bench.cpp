@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/game.h"
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "ports/help_library.h"
 
 namespace {

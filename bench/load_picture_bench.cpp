@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "host/disk_files.h"
-#include "host/headless_host.h"
+#include "host/disk/disk_files.h"
+#include "host/headless/headless_host.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 

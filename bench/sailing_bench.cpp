@@ -7,7 +7,8 @@
 #include "game/assets.h"
 #include "game/chart_screen.h"
 #include "game/game.h"
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
+#include "play/play_loop.h"
 
 namespace {
 

@@ -10,9 +10,11 @@
 #include <string>
 
 #include "game/game.h"
-#include "host/headless_host.h"
-#include "host/voyage_host.h"
-#include "host/voyage_log.h"
+#include "host/headless/headless_host.h"
+#include "host/key_script/key_script.h"
+#include "play/play_loop.h"
+#include "voyage/voyage_host.h"
+#include "voyage/voyage_log.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "combat/battle_scenes.h"
 #include "game/chart_screen.h"
 #include "game/endings.h"
-#include "game/phases.h"
 #include "game/question.h"
 #include "game/text_window.h"
 

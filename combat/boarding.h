@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/game_state.h"
+#include "game/game.h"
 
 namespace bm {
 
@@ -16,5 +16,8 @@ int16_t boardingCrewLost(const GameState& s, float draw);
 // The men the enemy loses when the player has lost `crewLost`: the loss weighed by the ratio, but
 // never less than a tenth of the enemy crew as it stood before the round.
 int16_t boardingEnemyDead(int16_t crewLost, float ratio, int16_t enemyMen);
+
+// The phase: one round of boarding.
+[[nodiscard]] Phase runBoardingRound(Game& game);
 
 }  // namespace bm

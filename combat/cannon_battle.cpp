@@ -7,7 +7,6 @@
 
 #include "combat/gunnery.h"
 #include "game/chart_screen.h"
-#include "game/phases.h"
 #include "game/question.h"
 #include "game/waiting.h"
 

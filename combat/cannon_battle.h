@@ -18,4 +18,7 @@ void eraseShotMarker(Game& game);
 // Does not return when the enemy surrenders or sinks or the ship is lost.
 void showShotResult(Game& game);
 
+// The phase: the battle screen and its aiming loop.
+[[nodiscard]] Phase runCannonBattle(Game& game);
+
 }  // namespace bm

@@ -1,9 +1,10 @@
 // Ship encounters: the roll that decides what is met, the sighting of a ship with its crew and
 // cargo, and the captain's choice to attack (board or shoot) or to flee.
+#include "combat/encounters.h"
+
 #include <array>
 
 #include "game/chart_screen.h"
-#include "game/phases.h"
 #include "game/question.h"
 #include "game/text_window.h"
 

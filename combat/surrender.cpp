@@ -7,7 +7,6 @@
 #include "combat/cannon_battle.h"
 #include "game/chart_screen.h"
 #include "game/endings.h"
-#include "game/phases.h"
 #include "game/question.h"
 #include "game/waiting.h"
 

@@ -13,4 +13,9 @@ inline constexpr const char* kVictoryTune =
 // Marks the ship's chart cell as a battle site, where no encounter starts again.
 void markBattleSite(Game& game);
 
+[[nodiscard]] Phase runSurrender(Game& game);
+[[nodiscard]] Phase runSinkEnemy(Game& game);
+[[nodiscard]] Phase runSunkEnding(Game& game);
+[[nodiscard]] Phase runEndEncounter(Game& game);
+
 }  // namespace bm

@@ -1,11 +1,12 @@
 // The fog event's report, its question and its outcomes, each printed in the cleared window over
 // the chart.
+#include "events/fog.h"
+
 #include <array>
 #include <initializer_list>
 #include <string_view>
 
 #include "game/endings.h"
-#include "game/phases.h"
 #include "game/question.h"
 #include "game/text_window.h"
 #include "game/waiting.h"

@@ -4,7 +4,6 @@
 
 #include <array>
 
-#include "game/phases.h"
 #include "game/startup.h"
 #include "game/waiting.h"
 

@@ -1,7 +1,7 @@
 // Progress checks and endings: the loss test every screen runs after a loss of men or repair
 // points, the promotion, and the summaries every ending shows before the end of game.
 //
-// The endings are phases (runShipLost, runOverload, runTimeUp, runVictory in phases.h); the rules
+// The endings are phases (runShipLost, runOverload, runTimeUp, runVictory below); the rules
 // below reach them from deep inside a screen by a Handover.
 #pragma once
 
@@ -23,5 +23,11 @@ void shipLostSummary(Game& game);
 // The last lines of every ending (men and repair points); the end of game follows with the
 // sinking tones, the phase this returns.
 [[nodiscard]] Phase finalTally(Game& game);
+
+// The endings, each a phase.
+[[nodiscard]] Phase runShipLost(Game& game);
+[[nodiscard]] Phase runOverload(Game& game);
+[[nodiscard]] Phase runTimeUp(Game& game);
+[[nodiscard]] Phase runVictory(Game& game);
 
 }  // namespace bm

@@ -1,5 +1,5 @@
 // The game as one loop over phases. A phase does one screen or one turn and names the phase that
-// follows; runGame is the only loop, so the call depth never grows with play.
+// follows; runGame (play/play_loop.h) is the only loop, so the call depth never grows with play.
 //
 // A rule that hands over from deep inside a routine (the ship lost in mid-exchange, the enemy
 // surrendering inside a broadside, an overload found by the panel redraw) throws Handover; only
@@ -56,6 +56,10 @@ struct Game {
     Machine& m;
     GameState s;
 
+    // The F1 trap's handler, the help library: handed in by the play loop, which alone knows every
+    // folder of the game. Without one, F1 does nothing.
+    void (*helpKey)(Game& game) = nullptr;
+
     // Hand-over values between phases.
     int16_t sightType = 0;  // the ship type that SightShip announces
     OverloadKind overloadKind = OverloadKind::Money;
@@ -69,6 +73,10 @@ struct Game {
     // pointers may not be subtracted.
     [[nodiscard]] size_t stackDepth() const;
     void noteStackDepth();
+    // The address of the caller's frame, taken as a number (inlined into the caller).
+    [[gnu::always_inline]] static inline std::uintptr_t frameAddress() {
+        return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    }
 };
 
 // The edition of the rules: raised whenever the same clock and keys would play a different game, so
@@ -77,10 +85,5 @@ inline constexpr int kRulesEdition = 1;
 // The data files the game reads; together with the edition they decide which game a log plays.
 inline constexpr std::array<const char*, 5> kDataFiles = {"engel.pic", "aim.pic", "map.pic", "figures.dat",
                                                           "h.dat"};
-
-// Runs the phases from `first` until Exit.
-void runGame(Game& game, Phase first = Phase::Startup);
-// The phase function of each phase.
-[[nodiscard]] Phase runPhase(Phase phase, Game& game);
 
 }  // namespace bm

@@ -1,12 +1,13 @@
 // The sailing loop: one turn per direction key. Each move first tests the points goal, then
 // counts the move, feeds the crew and moves the ship ten pixels; it ends on land (damage, the ship
 // is put back), in a port (the harbour entry), or at sea, where an encounter may follow.
+#include "game/sailing.h"
+
 #include <array>
 #include <optional>
 
 #include "game/chart_screen.h"
 #include "game/endings.h"
-#include "game/phases.h"
 #include "game/waiting.h"
 
 namespace bm {

@@ -7,7 +7,6 @@
 
 #include "game/assets.h"
 #include "game/chart_screen.h"
-#include "game/phases.h"
 #include "game/waiting.h"
 
 namespace bm {
@@ -212,7 +211,9 @@ void readRecord(Game& game) {
 void armKeyTraps(Game& game) {
     game.m.armKeyTrap(TrapKey::F2, [&game] { toggleSound(game); });
     game.m.enableKeyTrap(TrapKey::F2);
-    game.m.armKeyTrap(TrapKey::F1, [&game] { helpLibrary(game); });
+    game.m.armKeyTrap(TrapKey::F1, [&game] {
+        if (game.helpKey != nullptr) game.helpKey(game);
+    });
 }
 
 Phase runStartup(Game& game) {

@@ -1,5 +1,5 @@
 // Start-up: the title screen with the record, the sound menu and the first goal, the loading of the
-// pictures and sprites, and the introduction that leads onto the chart (runStartup in phases.h).
+// pictures and sprites, and the introduction that leads onto the chart (runStartup).
 // Also the small routines other screens use: the F2 sound switch, the goal of a rank step and the
 // record file.
 #pragma once
@@ -31,5 +31,8 @@ void readRecord(Game& game);
 // The key traps as the game arms them at start: F2 switches the sound (and is on from the title
 // screen), F1 opens the help library (on from the first chart).
 void armKeyTraps(Game& game);
+
+// The phase: the title, the loading, the introduction and the first chart.
+[[nodiscard]] Phase runStartup(Game& game);
 
 }  // namespace bm

@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "game/phases.h"
 #include "game/startup.h"
 #include "game/waiting.h"
 

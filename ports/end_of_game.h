@@ -1,6 +1,6 @@
 // The end of game: the closing sounds, the keyboard and display put back, the final score beside
 // the record, a new record saved in "rec.dat", and the end of the program. Its three entries are
-// the phases LostInHarbour, SinkingTones and ClosingSequence (phases.h), each falling into the next.
+// the phases LostInHarbour, SinkingTones and ClosingSequence, each falling into the next.
 #pragma once
 
 #include "game/game.h"
@@ -13,5 +13,10 @@ void saveRecord(Game& game, RandomFile& file);
 
 // The score as it is stored: the nearest integer, held at -32768..32767.
 [[nodiscard]] int16_t recordScoreOf(float points);
+
+// The three phases, each falling into the next.
+[[nodiscard]] Phase runLostInHarbour(Game& game);
+[[nodiscard]] Phase runSinkingTones(Game& game);
+[[nodiscard]] Phase runClosingSequence(Game& game);
 
 }  // namespace bm

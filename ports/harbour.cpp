@@ -6,7 +6,6 @@
 
 #include "game/chart_screen.h"
 #include "game/endings.h"
-#include "game/phases.h"
 #include "game/waiting.h"
 
 namespace bm {

@@ -1,6 +1,6 @@
 // The harbour entry: the instruction page, then 18 steps of steering the ship icon through the
 // anchored ships that scroll up towards it, with gusts of wind, to the gap in the harbour wall.
-// runHarbour (game/phases.h) is the phase; the pieces below are what it is built of.
+// runHarbour is the phase; the pieces below are what it is built of.
 #pragma once
 
 #include <cstdint>
@@ -36,5 +36,8 @@ int16_t gustTarget(int16_t harbourX, int16_t gustSide);
 // entrance: the ship is lost (Handover to LostInHarbour). Anything else costs 15 x rankLevel repair
 // points, then the loss check, then (with sound on) the crash noise.
 void harbourBump(Game& game, const HarbourEntry& entry, int hitColour);
+
+// The phase: the instruction page and the whole entry.
+[[nodiscard]] Phase runHarbour(Game& game);
 
 }  // namespace bm

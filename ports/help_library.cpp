@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "game/phases.h"
 #include "game/waiting.h"
 
 namespace bm {

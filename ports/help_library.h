@@ -13,7 +13,7 @@ namespace bm {
 // The record at which each subject's run of lines begins; index 1..9 for the keys 1..9, 10 for "0".
 inline constexpr std::array<int16_t, 11> subjectStart = {0, 1, 45, 57, 78, 141, 164, 184, 205, 235, 245};
 
-// The F1 trap's handler (also declared in game/phases.h).
+// The F1 trap's handler, handed to the game by the play loop.
 void helpLibrary(Game& game);
 // The battle screen with fixed example values, the aiming cross where the last battle left it.
 void battleDemoScreen(Game& game);

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "game/chart_screen.h"
-#include "game/phases.h"
 #include "game/question.h"
 #include "game/waiting.h"
 

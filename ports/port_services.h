@@ -1,6 +1,6 @@
 // The port's services after a successful harbour entry: the prices of the visit, the prize crews
 // and prize money waiting in Copenhagen, then the trade menu until the ship leaves the port.
-// runPortServices and runPortMenu (game/phases.h) are the phases.
+// runPortServices and runPortMenu are the phases.
 #pragma once
 
 #include "game/game.h"
@@ -12,5 +12,8 @@ namespace bm {
 void rollPrices(Game& game);
 // Leaving the port: palette 0, the chart redrawn, then sailing resumes from the port cell.
 [[nodiscard]] Phase returnToChart(Game& game);
+
+[[nodiscard]] Phase runPortServices(Game& game);
+[[nodiscard]] Phase runPortMenu(Game& game);
 
 }  // namespace bm

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "platform/machine.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/sdl_audio.h"
+#include "host/window/audio.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/memory_files.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/sdl_host.h"
+#include "host/window/window_host.h"
 #include "platform/machine.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/sdl_host.h"
+#include "host/window/window_host.h"
 
 namespace {
 

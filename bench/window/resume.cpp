@@ -12,9 +12,10 @@
 #include <variant>
 
 #include "game/game.h"
-#include "host/sdl_host.h"
-#include "host/voyage_host.h"
-#include "host/voyage_log.h"
+#include "host/window/window_host.h"
+#include "play/play_loop.h"
+#include "voyage/voyage_host.h"
+#include "voyage/voyage_log.h"
 
 namespace {
 

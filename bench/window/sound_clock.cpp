@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/sdl_audio.h"
-#include "host/speaker_synth.h"
+#include "host/speaker/speaker_synth.h"
+#include "host/window/audio.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/memory_files.h"

@@ -16,8 +16,9 @@
 #include <string>
 
 #include "game/game.h"
-#include "host/sdl_desktop.h"
-#include "host/sdl_host.h"
+#include "host/window/desktop.h"
+#include "host/window/window_host.h"
+#include "play/play_loop.h"
 
 namespace {
 

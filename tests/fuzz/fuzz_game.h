@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/game.h"
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "platform/memory_files.h"
 
 // The entry point of every target, called once for each input.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "fuzz_game.h"
+#include "host/key_script/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bm;

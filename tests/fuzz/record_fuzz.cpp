@@ -6,9 +6,9 @@
 #include <string>
 
 #include "fuzz_game.h"
-#include "game/phases.h"
 #include "game/startup.h"
 #include "platform/files.h"
+#include "play/play_loop.h"
 
 namespace {
 

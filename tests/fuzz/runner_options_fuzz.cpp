@@ -8,6 +8,7 @@
 
 #include "apps/headless_options.h"
 #include "fuzz_game.h"
+#include "host/key_script/key_script.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "combat/battle_scenes.h"
-#include "game/phases.h"
+#include "play/play_loop.h"
 #include "scripted_game.h"
 #include "wanted_draws.h"
 

@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "game/chart_screen.h"
-#include "game/phases.h"
+#include "game/sailing.h"
+#include "play/play_loop.h"
 #include "scripted_game.h"
 
 namespace bm::test {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "game/phases.h"
 #include "game/waiting.h"
+#include "play/play_loop.h"
 #include "scripted_game.h"
 
 namespace bm::test {

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "game/chart_data.h"
+#include "play/play_loop.h"
 #include "ports/harbour.h"
 #include "scripted_game.h"
 

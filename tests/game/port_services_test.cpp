@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "play/play_loop.h"
 #include "scripted_game.h"
 
 namespace bm::test {

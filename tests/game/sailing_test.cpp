@@ -1,9 +1,11 @@
 // The sailing loop turn by turn: steering, the clamps at the edge of the chart, land, ports, the
 // encounter draw, the ration, the promotion test before the move and the time limit.
+#include "game/sailing.h"
+
 #include <gtest/gtest.h>
 
 #include "game/chart_screen.h"
-#include "game/phases.h"
+#include "play/play_loop.h"
 #include "scripted_game.h"
 
 namespace bm::test {

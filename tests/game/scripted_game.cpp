@@ -9,6 +9,7 @@
 #include "game/assets.h"
 #include "game/chart_screen.h"
 #include "game/startup.h"
+#include "play/play_loop.h"
 
 namespace bm::test {
 

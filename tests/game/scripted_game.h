@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "game/game.h"
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "platform/memory_files.h"
 
 namespace bm::test {

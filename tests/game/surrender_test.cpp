@@ -1,9 +1,11 @@
 // The end of a won fight: the surrender with its cargo and the sink-or-prize choice, the sinking,
 // the sunk ending with the sharks, and the return to the chart with the battle site marked.
+#include "combat/surrender.h"
+
 #include <gtest/gtest.h>
 
 #include "at_sea.h"
-#include "game/phases.h"
+#include "play/play_loop.h"
 #include "wanted_draws.h"
 
 namespace bm::test {

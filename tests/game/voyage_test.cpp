@@ -13,9 +13,11 @@
 #include <memory>
 
 #include "game/state_fields.h"
-#include "host/voyage_host.h"
-#include "host/voyage_log.h"
+#include "host/key_script/key_script.h"
+#include "play/play_loop.h"
 #include "scripted_game.h"
+#include "voyage/voyage_host.h"
+#include "voyage/voyage_log.h"
 
 namespace bm::test {
 namespace {

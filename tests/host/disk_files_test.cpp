@@ -1,7 +1,7 @@
 // The game's record file on a real disk: damaged, shared through a link, kept read-only, on a full
 // file system. Whatever happens the old record stays whole, and nothing that is no regular file
 // is replaced.
-#include "host/disk_files.h"
+#include "host/disk/disk_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>

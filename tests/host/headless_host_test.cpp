@@ -1,10 +1,11 @@
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <stdexcept>
 
+#include "host/key_script/key_script.h"
 #include "platform/keyboard.h"
 
 namespace bm {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 
 namespace bm {
 namespace {

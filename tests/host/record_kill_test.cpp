@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "host/disk_files.h"
+#include "host/disk/disk_files.h"
 #include "platform/files.h"
 
 namespace bm {

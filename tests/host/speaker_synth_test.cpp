@@ -1,4 +1,4 @@
-#include "host/speaker_synth.h"
+#include "host/speaker/speaker_synth.h"
 
 #include <gtest/gtest.h>
 

@@ -40,16 +40,16 @@ TEST_F(SourceCopy, APlantedIncludeIsFoundOnlyWhereARuleForbidsIt) {
         bool forbidden;
     } cases[] = {
         {"platform/display.cpp", "#include \"game/game.h\"", true},
-        {"platform/files.cpp", "#include \"host/disk_files.h\"", true},
+        {"platform/files.cpp", "#include \"host/disk/disk_files.h\"", true},
         // Climbing out of the folder or naming it in angle brackets reaches the same files.
         {"platform/display.cpp", "#include \"../game/game.h\"", true},
         {"platform/display.cpp", "#include <game/game.h>", true},
         {"platform/display.cpp", "#include \"../../outside.h\"", true},
-        {"game/sailing.cpp", "#include \"../host/headless_host.h\"", true},
-        {"game/sailing.cpp", "#include <host/headless_host.h>", true},
+        {"game/sailing.cpp", "#include \"../host/headless/headless_host.h\"", true},
+        {"game/sailing.cpp", "#include <host/headless/headless_host.h>", true},
         {"platform/sound.cpp", "#  include <chrono>", true},
         {"platform/machine.cpp", "#include <unistd.h>", true},
-        {"game/sailing.cpp", "#include \"host/headless_host.h\"", true},
+        {"game/sailing.cpp", "#include \"host/headless/headless_host.h\"", true},
         {"ports/harbour.cpp", "#include \"apps/whatever.h\"", true},
         {"combat/gunnery.cpp", "#include <sys/stat.h>", true},
         {"events/fog.cpp", "#include <fstream>", true},

@@ -9,8 +9,9 @@
 
 #include "game/game.h"
 #include "game/state_fields.h"
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "platform/files.h"
+#include "play/play_loop.h"
 #include "ports/end_of_game.h"
 #include "soak_keys.h"
 

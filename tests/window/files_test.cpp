@@ -3,8 +3,8 @@
 #include <fstream>
 #include <map>
 
-#include "host/disk_files.h"
-#include "host/sdl_files.h"
+#include "host/disk/disk_files.h"
+#include "host/window/folders.h"
 
 namespace bm {
 namespace {

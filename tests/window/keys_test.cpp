@@ -1,10 +1,10 @@
+#include "host/window/keys.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "host/sdl_keys.h"
 
 namespace bm {
 namespace {

@@ -1,3 +1,5 @@
+#include "host/window/screenshot.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -5,8 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "host/sdl_screenshot.h"
-#include "host/sdl_view.h"
+#include "host/view/screen_view.h"
 
 namespace bm {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "host/sdl_view.h"
+#include "host/view/screen_view.h"
 #include "platform/display.h"
 
 namespace bm {

@@ -1,0 +1,90 @@
+#include "host/window/folders.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace bm {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kGameFolder = "brinemark";
+// A file every copy of the game's data has: a directory holding it holds the data.
+constexpr const char* kDataMarker = "figures.dat";
+
+std::optional<std::string> nonEmpty(const EnvironmentReader& env, const char* name) {
+    auto value = env(name);
+    if (value && value->empty()) return std::nullopt;
+    return value;
+}
+
+fs::path homeDirectory(const EnvironmentReader& env) {
+    if (auto home = nonEmpty(env, "HOME")) return *home;
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
+        return entry->pw_dir;
+    return fs::path("/");
+}
+
+}  // namespace
+
+EnvironmentReader processEnvironment() {
+    return [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        if (value == nullptr) return std::nullopt;
+        return std::string(value);
+    };
+}
+
+fs::path playerDirectory(const EnvironmentReader& env) {
+    if (auto dataHome = nonEmpty(env, "XDG_DATA_HOME"); dataHome && fs::path(*dataHome).is_absolute())
+        return fs::path(*dataHome) / kGameFolder;
+    return homeDirectory(env) / ".local" / "share" / kGameFolder;
+}
+
+std::string homeAbbreviated(const fs::path& path, const EnvironmentReader& env) {
+    const fs::path home = homeDirectory(env).lexically_normal();
+    const fs::path relative = path.lexically_normal().lexically_relative(home);
+    if (home == "/" || relative.empty() || *relative.begin() == ".." || *relative.begin() == ".")
+        return path.string();
+    return (fs::path("~") / relative).string();
+}
+
+std::vector<fs::path> dataDirectoryCandidates(const DataSearch& search, const EnvironmentReader& env) {
+    std::vector<fs::path> places;
+    if (search.explicitDir) {
+        places.push_back(*search.explicitDir);
+    } else if (auto named = nonEmpty(env, "BRINEMARK_DATA_DIR")) {
+        places.push_back(*named);
+    }
+    if (!search.executableDir.empty()) {
+        places.push_back(search.executableDir);
+        places.push_back((search.executableDir / ".." / "share" / kGameFolder).lexically_normal());
+    }
+    if (!search.installedDir.empty()) places.push_back(search.installedDir);
+    const std::string dirs = nonEmpty(env, "XDG_DATA_DIRS").value_or("/usr/local/share/:/usr/share/");
+    size_t begin = 0;
+    while (begin <= dirs.size()) {
+        const size_t end = std::min(dirs.find(':', begin), dirs.size());
+        const fs::path dir = dirs.substr(begin, end - begin);
+        // Relative entries are ignored, as for XDG_DATA_HOME.
+        if (dir.is_absolute()) places.push_back(dir / kGameFolder);
+        begin = end + 1;
+    }
+    return places;
+}
+
+std::optional<fs::path> findDataDirectory(const DataSearch& search, const EnvironmentReader& env) {
+    const auto places = dataDirectoryCandidates(search, env);
+    if (search.explicitDir || nonEmpty(env, "BRINEMARK_DATA_DIR")) return places.front();
+    for (const fs::path& place : places) {
+        std::error_code error;
+        if (fs::is_regular_file(place / kDataMarker, error)) return place;
+    }
+    return std::nullopt;
+}
+
+}  // namespace bm

@@ -1,0 +1,469 @@
+#include "host/window/window_host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string_view>
+#include <thread>
+
+#include "host/window/desktop.h"
+#include "host/window/screenshot.h"
+#include "platform/display.h"
+
+#ifndef BRINEMARK_INSTALL_DATADIR
+#define BRINEMARK_INSTALL_DATADIR ""
+#endif
+
+namespace bm {
+
+namespace {
+
+constexpr Nanos kMillisecond = 1000000;
+constexpr Nanos kLongestStretch = 500 * kMillisecond;
+constexpr const char* kTitle = "Brinemark";
+// How long the title shows what was just done.
+constexpr Nanos kTitleNewsNanos = 2500 * kMillisecond;
+
+std::filesystem::path executableDirectory() {
+    char* base = SDL_GetBasePath();
+    if (base == nullptr) return {};
+    std::filesystem::path dir(base);
+    SDL_free(base);
+    return dir;
+}
+
+bool requested(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// SDL falls back to drivers that show nothing; only a player who asks for one gets it.
+void openVideo() {
+    // The window's class, which the desktop entry names so that the desktop finds the running
+    // game's launcher (StartupWMClass on X, the application id on Wayland); the program's name
+    // would do the same until the program is renamed. A class the player set stays.
+    setenv("SDL_VIDEO_X11_WMCLASS", "brinemark", 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.brinemark.Brinemark", 0);
+    if (!requested("SDL_VIDEODRIVER") && !requested("DISPLAY") && !requested("WAYLAND_DISPLAY"))
+        throw HostSetupError("no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    std::optional<QuietStandardError> quiet(std::in_place);
+    const bool opened = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    quiet.reset();
+    if (!opened) {
+        const std::string why = SDL_GetError();
+        throw HostSetupError(requested("SDL_VIDEODRIVER") ? "cannot open the display: " + why
+                                                          : displayProblem("SDL: " + why));
+    }
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if (!requested("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy")) {
+        SDL_Quit();
+        throw HostSetupError(displayProblem("SDL found only its invisible driver"));
+    }
+}
+
+// The player's directory, where every file is looked for first and written, then the game's data.
+DiskFiles installedFiles(const SdlOptions& options) {
+    const auto env = processEnvironment();
+    std::vector<std::filesystem::path> data;
+    if (auto dir = findDataDirectory(
+            DataSearch{options.dataDir, executableDirectory(), BRINEMARK_INSTALL_DATADIR}, env))
+        data.push_back(*dir);
+    return DiskFiles(playerDirectory(env), std::move(data));
+}
+
+}  // namespace
+
+SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installedFiles(options)) {
+    openVideo();
+    SDL_Rect desktop{0, 0, 1024, 768};
+    SDL_GetDisplayUsableBounds(0, &desktop);
+    const WindowSize size = initialWindowSize(options.scale, desktop.w, desktop.h);
+    windowedWidth_ = size.w;
+    windowedHeight_ = size.h;
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (window_ == nullptr) {
+        const std::string why = SDL_GetError();
+        SDL_Quit();
+        throw HostSetupError("cannot open the window: " + why);
+    }
+    const WindowDrawing drawing = chooseWindowDrawing(window_);
+    renderer_ = drawing.renderer;
+    onSurface_ = drawing.onSurface;
+    if (renderer_ == nullptr && !onSurface_) {
+        const std::string why = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+        throw HostSetupError("cannot draw in the window: " + why);
+    }
+    if (renderer_ != nullptr) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer_, &info);
+        targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        createTextures();
+    }
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    if (options.fullscreen) toggleFullscreen();
+    SDL_ShowWindow(window_);
+    // Given once the window is shown: the size hints SDL writes while showing it carry no minimum.
+    SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
+    SDL_StartTextInput();
+    audio_ = std::make_unique<SdlAudio>(options.muted);
+    restoreTitle();
+    needsDraw_ = true;
+    pumpEvents();
+    if (files_.dataDirs().empty())
+        std::fprintf(stderr, "brinemark: the game's data files were not found (try --data-dir DIR)\n");
+}
+
+SdlHost::~SdlHost() {
+    audio_.reset();
+    if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
+    if (screen_ != nullptr) SDL_DestroyTexture(screen_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+void SdlHost::createTextures() {
+    if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
+    if (screen_ != nullptr) SDL_DestroyTexture(screen_);
+    intermediate_ = nullptr;
+    intermediateScale_ = Prescale{0, 0};
+    screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                kScreenWidth, kScreenHeight);
+    if (screen_ == nullptr) throw HostSetupError(std::string("cannot draw in the window: ") + SDL_GetError());
+    SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
+    frameToArgb(FrameView{memory_.data(), background_, palette_}, argb_.data());
+    SDL_UpdateTexture(screen_, nullptr, argb_.data(), kScreenWidth * 4);
+}
+
+void SdlHost::draw() {
+    needsDraw_ = false;
+    if (onSurface_) {
+        drawOnSurface(kWholeScreen);
+        return;
+    }
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    const ViewRect rect = destinationRect(options_.scale, outputWidth, outputHeight);
+    const SDL_Rect destination{rect.x, rect.y, rect.w, rect.h};
+    SDL_Texture* source = screen_;
+    if (options_.scale == ScaleMode::Sharp) {
+        const Prescale scale = sharpPrescale(rect);
+        if (targets_ && (scale.x != intermediateScale_.x || scale.y != intermediateScale_.y)) {
+            if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
+            intermediate_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                              kScreenWidth * scale.x, kScreenHeight * scale.y);
+            if (intermediate_ != nullptr) SDL_SetTextureScaleMode(intermediate_, SDL_ScaleModeLinear);
+            intermediateScale_ = scale;
+        }
+        if (targets_ && intermediate_ != nullptr && SDL_SetRenderTarget(renderer_, intermediate_) == 0) {
+            SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            source = intermediate_;
+        }
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, source, nullptr, &destination);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlHost::present(const FrameView& frame) {
+    // The colours are worked out only here, so a change of palette or background recolours the
+    // whole screen at once.
+    std::copy_n(frame.memory, memory_.size(), memory_.begin());
+    background_ = frame.background;
+    palette_ = frame.palette;
+    frameToArgb(frame, argb_.data());
+    if (onSurface_) {
+        // Drawn again is only what changed since the window last showed the screen; a frame
+        // equal to it leaves the window as it is.
+        drawOnSurface(needsDraw_ ? kWholeScreen : changedArea(shownArgb_.data(), argb_.data()));
+        return;
+    }
+    SDL_UpdateTexture(screen_, nullptr, argb_.data(), kScreenWidth * 4);
+    draw();
+}
+
+void SdlHost::drawOnSurface(const ScreenArea& changed) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    ScreenArea area = changed;
+    if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
+        // A new size (or the first frame): the layout is worked out for it and everything drawn.
+        view_.layout(options_.scale, surface->w, surface->h);
+        surfaceWidth_ = surface->w;
+        surfaceHeight_ = surface->h;
+        area = kWholeScreen;
+    }
+    const bool whole = area == kWholeScreen;
+    needsDraw_ = false;
+    if (area.empty()) return;
+    const ViewRect part = whole ? view_.destination() : view_.covering(area);
+    const uint32_t format = surface->format->format;
+    // The window's pixels take the scaled picture as they are where they hold 32-bit colours in
+    // the order of the screen's (an X server at depth 24); any other kind is converted from a
+    // picture of the window's size.
+    const bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (whole) {
+        // The bars around the picture; the picture itself is drawn over in full below.
+        const ViewRect d = view_.destination();
+        const SDL_Rect bars[] = {{0, 0, surface->w, d.y},
+                                 {0, d.y + d.h, surface->w, surface->h - d.y - d.h},
+                                 {0, d.y, d.x, d.h},
+                                 {d.x + d.w, d.y, surface->w - d.x - d.w, d.h}};
+        SDL_FillRects(surface, bars, 4, SDL_MapRGB(surface->format, 0, 0, 0));
+    }
+    if (direct) {
+        view_.draw(argb_.data(), part, static_cast<uint8_t*>(surface->pixels), surface->pitch);
+    } else {
+        const int pitch = surface->w * 4;
+        scaled_.resize(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
+        auto* scaled = reinterpret_cast<uint8_t*>(scaled_.data());
+        view_.draw(argb_.data(), part, scaled, pitch);
+        const int bytes = surface->format->BytesPerPixel;
+        SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_ARGB8888,
+                          scaled + static_cast<ptrdiff_t>(part.y) * pitch + part.x * 4, pitch, format,
+                          static_cast<uint8_t*>(surface->pixels) +
+                              static_cast<ptrdiff_t>(part.y) * surface->pitch + part.x * bytes,
+                          surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    shownArgb_ = argb_;
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        const SDL_Rect shown{part.x, part.y, part.w, part.h};
+        SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+    }
+}
+
+void SdlHost::pumpEvents() {
+    // One look at the display connection, then the queue is emptied without looking again.
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
+    if (needsDraw_) draw();
+    if (titleUntil_ != 0 && now() >= titleUntil_) restoreTitle();
+}
+
+void SdlHost::waitUntil(Nanos deadline) {
+    const uint64_t keysBefore = keysDelivered_;
+    for (;;) {
+        pumpEvents();
+        const Nanos left = deadline - now();
+        // A key ends the wait early: the game serves its traps and waits on.
+        if (left <= 0 || keysDelivered_ != keysBefore) return;
+        // The sound device's rest or the title's return may come before the deadline: the wait
+        // wakes for them then.
+        const std::optional<Nanos> due = nextDue();
+        const Nanos sleep = due && *due < deadline ? *due - now() : left;
+        if (sleep > 2 * kMillisecond) {
+            // Sleeps until an event comes or shortly before the deadline; the rest is slept below.
+            // SDL times its wait on a clock of its own, which may run a little apart from ours: a
+            // long wait is slept in stretches, so that the difference never grows past a fraction
+            // of a millisecond.
+            SDL_Event event;
+            const Nanos stretch = std::min(sleep, kLongestStretch);
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(stretch / kMillisecond) - 1)) handle(event);
+        } else if (sleep > 0) {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
+        }
+    }
+}
+
+std::optional<Nanos> SdlHost::nextDue() {
+    std::optional<Nanos> due = audio_->rest();
+    if (titleUntil_ != 0 && (!due || titleUntil_ < *due)) due = titleUntil_;
+    return due;
+}
+
+void SdlHost::idle() {
+    // The game waits on the player: nothing is due until the next event but the sound device's
+    // rest once what it plays has ended and the title's return after news, so the window sleeps
+    // until the first of them.
+    SDL_Event event;
+    const std::optional<Nanos> due = nextDue();
+    const bool woken =
+        due ? SDL_WaitEventTimeout(&event,
+                                   static_cast<int>(std::max<Nanos>(*due - now(), 0) / kMillisecond) + 1) != 0
+            : SDL_WaitEvent(&event) != 0;
+    if (woken) handle(event);
+    pumpEvents();
+}
+
+void SdlHost::report(const std::string& line) {
+    std::fprintf(stderr, "brinemark: %s\n", line.c_str());
+}
+
+bool SdlHost::invisible() const {
+    const char* current = SDL_GetCurrentVideoDriver();
+    const std::string_view driver = current != nullptr ? current : "";
+    return driver == "dummy" || driver == "offscreen";
+}
+
+void SdlHost::waitForAnyKey() {
+    const uint64_t before = keysDelivered_;
+    while (keysDelivered_ == before) {
+        SDL_Event event;
+        if (SDL_WaitEvent(&event)) handle(event);
+        if (needsDraw_) draw();
+    }
+}
+
+void SdlHost::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            throw HostStop{0};
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    throw HostStop{0};
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    needsDraw_ = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            if (renderer_ == nullptr) break;
+            createTextures();
+            needsDraw_ = true;
+            break;
+        case SDL_KEYDOWN:
+            handleKey(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            for (const KeyEvent key : translator_.text(event.text.text)) deliver(key);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlHost::handleKey(const SDL_KeyboardEvent& key) {
+    const KeyAction action = translator_.keyDown(key.keysym.scancode, key.keysym.mod, key.repeat != 0);
+    if (action.command) run(*action.command);
+    if (action.key) deliver(*action.key);
+}
+
+void SdlHost::deliver(KeyEvent key) {
+    ++keysDelivered_;
+    if (keys_ != nullptr) keys_->press(key);
+}
+
+void SdlHost::run(HostCommand command) {
+    switch (command) {
+        case HostCommand::ToggleFullscreen:
+            toggleFullscreen();
+            break;
+        case HostCommand::Screenshot:
+            saveScreenshot();
+            break;
+        case HostCommand::ToggleMute:
+            audio_->setMuted(!audio_->muted());
+            flashTitle(audio_->muted() ? "muted" : "unmuted");
+            break;
+        case HostCommand::CopyText:
+            copyScreenText();
+            break;
+    }
+}
+
+void SdlHost::showNote(const std::string& note) {
+    if (note == note_) return;
+    note_ = note;
+    if (titleUntil_ == 0) restoreTitle();
+}
+
+void SdlHost::toggleFullscreen() {
+    if (fullscreen_) {
+        if (coversScreen_) {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            coversScreen_ = false;
+        } else {
+            SDL_SetWindowFullscreen(window_, 0);
+        }
+        SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
+        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+    } else {
+        SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+        SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+        if (windowManaged(window_)) {
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            // Nobody would make the window full screen, and SDL would draw for a screen-sized
+            // window that stayed small, showing a corner of the picture: the window itself
+            // covers the screen instead.
+            SDL_Rect bounds{0, 0, windowedWidth_, windowedHeight_};
+            SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+            SDL_RaiseWindow(window_);
+            coversScreen_ = true;
+        }
+    }
+    fullscreen_ = !fullscreen_;
+    needsDraw_ = true;
+}
+
+void SdlHost::saveScreenshot() {
+    const std::filesystem::path& dir = files_.writeDir();
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    const std::time_t clock = std::time(nullptr);
+    std::tm when{};
+    localtime_r(&clock, &when);
+    if (const auto path = bm::saveScreenshot(dir, FrameView{memory_.data(), background_, palette_}, when)) {
+        std::printf("brinemark: screenshot %s\n", path->c_str());
+        flashTitle("screenshot " + homeAbbreviated(*path, processEnvironment()));
+    } else {
+        std::fprintf(stderr, "brinemark: cannot write a screenshot into %s\n", dir.c_str());
+        flashTitle("no screenshot: cannot write into " + homeAbbreviated(dir, processEnvironment()));
+    }
+    std::fflush(stdout);
+}
+
+void SdlHost::flashTitle(const std::string& news) {
+    SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + news).c_str());
+    titleUntil_ = std::max<Nanos>(1, now() + kTitleNewsNanos);
+}
+
+void SdlHost::restoreTitle() {
+    titleUntil_ = 0;
+    // The plain title: the game's name, what is being shown (a replay and its speed), muting.
+    std::string title = kTitle;
+    if (!note_.empty()) title += " - " + note_;
+    if (audio_->muted()) title += " (muted)";
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void SdlHost::copyScreenText() {
+    SDL_SetClipboardText(screenText(memory_.data()).c_str());
+}
+
+std::string SdlHost::timeOfDay() {
+    const std::time_t clock = std::time(nullptr);
+    std::tm when{};
+    localtime_r(&clock, &when);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &when);
+    return text;
+}
+
+}  // namespace bm
