@@ -110,7 +110,7 @@ game=""
 # library visited every 200 keys, the sound switched every 50) logged by the runner, then caught up
 # with in the window as --resume does, five times; the median against the goals.
 mkdir -p "$work/data"
-for f in engel.pic aim.pic map.pic figures.dat h.dat; do ln -sf "$build/$f" "$work/data/$f"; done
+while read -r f; do ln -sf "$build/$f" "$work/data/$f"; done < "$build/data_files.txt"
 # The player takes a while over each key, as at the window: 59 polls find no key before it comes.
 python3 - "$work/keys.txt" <<'PY'
 import re, sys

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "game/data_files.h"
 #include "game/game_state.h"
 #include "platform/machine.h"
 
@@ -82,8 +83,5 @@ struct Game {
 // The edition of the rules: raised whenever the same clock and keys would play a different game, so
 // that a voyage log of an older edition is refused instead of played wrongly.
 inline constexpr int kRulesEdition = 1;
-// The data files the game reads; together with the edition they decide which game a log plays.
-inline constexpr std::array<const char*, 5> kDataFiles = {"engel.pic", "aim.pic", "map.pic", "figures.dat",
-                                                          "h.dat"};
 
 }  // namespace bm

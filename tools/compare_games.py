@@ -11,12 +11,15 @@ The table: a few hand-written voyages, then games of pseudo-random game-shaped k
 answers, quantities, help, the sound key) on a spread of clocks and both machine models. The keys
 come from a fixed seed, so the table is the same on every run."""
 import os
+import re
 import random
 import shutil
 import subprocess
 import sys
 
-DATA = ["engel.pic", "aim.pic", "map.pic", "figures.dat", "h.dat"]
+# The data files' names, from the game's one list of them.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "game", "data_files.h")) as header:
+    DATA = re.findall(r'"([^"]+)"', re.search(r"kDataFiles = \{([^}]*)\}", header.read()).group(1))
 
 HAND = [
     ("quit_at_once", "00:00:00", "ff", "x0Tom{Enter}{Enter}{Esc}"),

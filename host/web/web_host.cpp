@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/headless/headless_host.h"
+#include "host/key_script/key_script.h"
 #include "host/view/screen_view.h"
 #include "platform/display.h"
 

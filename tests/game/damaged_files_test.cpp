@@ -16,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "game/data_files.h"
 #include "scripted_game.h"
 
 namespace bm::test {
@@ -184,7 +185,7 @@ TEST(DamagedDataFiles, StopWithTheOldMachinesMessageOrPlayOnAndNameTheFile) {
     const bool unreadableCases = !root || nobodyCanRun();
     if (!unreadableCases)
         std::cout << "unreadable files left out: the user nobody cannot run the runner here\n";
-    for (const char* file : {"engel.pic", "aim.pic", "map.pic", "figures.dat", "h.dat"}) {
+    for (const char* file : kDataFiles) {
         for (const Damage d : kDamages) {
             if (d == Damage::Unreadable && !unreadableCases) continue;
             const bool asNobody = d == Damage::Unreadable && root;

@@ -8,6 +8,7 @@
 
 #include "game/assets.h"
 #include "game/chart_screen.h"
+#include "game/data_files.h"
 #include "game/startup.h"
 #include "play/play_loop.h"
 
@@ -15,9 +16,7 @@ namespace bm::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-constexpr const char* kDataFiles[] = {"engel.pic", "aim.pic", "map.pic", "figures.dat", "h.dat"};
-}
+namespace {}
 
 std::string toFirstChart(const std::string& name, char soundChoice) {
     return std::string("{Enter}") + soundChoice + "{Enter}" + name + "{Enter}{Enter}";

@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kDataFileNames[] = {"engel.pic", "aim.pic", "map.pic", "figures.dat", "h.dat"};
 constexpr const char* kRecordFile = "rec.dat";
 constexpr size_t kRecordSize = RandomFile::kRecordSize;
 constexpr size_t kHolderWidth = 25;
@@ -156,7 +155,7 @@ std::string describe(const GamePlan& plan) {
 
 DataFiles readDataFiles(const fs::path& dir) {
     DataFiles files;
-    for (const char* name : kDataFileNames) files[name] = readFile(dir / name);
+    for (const char* name : kDataFiles) files[name] = readFile(dir / name);
     return files;
 }
 

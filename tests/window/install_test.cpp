@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "game/data_files.h"
 #include "x_session.h"
 
 namespace bm {
@@ -16,19 +17,15 @@ TEST(Install, PutsTheGameOnTheDesktopAsADesktopProgramAndItsFilesValidate) {
     const auto prefix = testing_x::installUnder(build, build / "tests" / "install-prefix");
     ASSERT_TRUE(prefix) << "cmake --install failed";
     const char* app = "org.brinemark.Brinemark";
-    const std::vector<fs::path> files = {
+    std::vector<fs::path> files = {
         "bin/brinemark",
-        "share/brinemark/engel.pic",
-        "share/brinemark/aim.pic",
-        "share/brinemark/map.pic",
-        "share/brinemark/figures.dat",
-        "share/brinemark/h.dat",
         fs::path("share/applications") / (std::string(app) + ".desktop"),
         fs::path("share/metainfo") / (std::string(app) + ".metainfo.xml"),
         "share/man/man6/brinemark.6.gz",
         "share/doc/brinemark/copyright",
         "share/brinemark/screenshots/chart.png",
     };
+    for (const char* name : kDataFiles) files.push_back(fs::path("share/brinemark") / name);
     for (const int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
         EXPECT_TRUE(
@@ -37,12 +34,12 @@ TEST(Install, PutsTheGameOnTheDesktopAsADesktopProgramAndItsFilesValidate) {
     }
     for (const fs::path& f : files) EXPECT_TRUE(fs::is_regular_file(*prefix / f)) << f;
 
-    const auto desktop = runProgram({"desktop-file-validate", (*prefix / files[6]).string()}, {},
+    const auto desktop = runProgram({"desktop-file-validate", (*prefix / files[1]).string()}, {},
                                     std::chrono::seconds(20), true);
     ASSERT_TRUE(desktop);
     EXPECT_EQ(desktop->status, 0) << desktop->output;
     EXPECT_EQ(desktop->output, "");  // not even a hint
-    const auto metainfo = runProgram({"appstreamcli", "validate", "--no-net", (*prefix / files[7]).string()},
+    const auto metainfo = runProgram({"appstreamcli", "validate", "--no-net", (*prefix / files[2]).string()},
                                      {}, std::chrono::seconds(60), true);
     ASSERT_TRUE(metainfo);
     EXPECT_EQ(metainfo->status, 0) << metainfo->output;
@@ -64,7 +61,7 @@ TEST(Install, PutsTheGameOnTheDesktopAsADesktopProgramAndItsFilesValidate) {
     }
 
     // The metainfo names the licence and the screenshots that come with the game.
-    std::ifstream metainfoFile(*prefix / files[7]);
+    std::ifstream metainfoFile(*prefix / files[2]);
     const std::string xml((std::istreambuf_iterator<char>(metainfoFile)), {});
     EXPECT_NE(xml.find("<project_license>MIT</project_license>"), std::string::npos);
     for (const char* shot : {"title.png", "chart.png", "battle.png"}) {

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "game/data_files.h"
 #include "x_session.h"
 
 namespace bm {
@@ -35,11 +36,6 @@ TEST(Package, TheDebianPackageHoldsTheGameItsDataAndDesktopFilesAndDependsOnRunt
     const std::string app = "org.brinemark.Brinemark";
     std::vector<fs::path> files = {
         "usr/games/brinemark",
-        "usr/share/brinemark/engel.pic",
-        "usr/share/brinemark/aim.pic",
-        "usr/share/brinemark/map.pic",
-        "usr/share/brinemark/figures.dat",
-        "usr/share/brinemark/h.dat",
         "usr/share/brinemark/screenshots/title.png",
         "usr/share/brinemark/screenshots/chart.png",
         "usr/share/brinemark/screenshots/battle.png",
@@ -49,6 +45,7 @@ TEST(Package, TheDebianPackageHoldsTheGameItsDataAndDesktopFilesAndDependsOnRunt
         "usr/share/doc/brinemark/copyright",
         "usr/share/doc/brinemark/changelog.gz",
     };
+    for (const char* name : kDataFiles) files.push_back(fs::path("usr/share/brinemark") / name);
     for (const int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
         files.push_back(fs::path("usr/share/icons/hicolor") / dir / "apps" / (app + ".png"));

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <thread>
 
+#include "game/data_files.h"
 #include "x_session.h"
 
 namespace bm {
@@ -24,7 +25,6 @@ using testing_x::Picture;
 using testing_x::XSession;
 
 const fs::path kBuild = BRINEMARK_BUILD_DIR;
-const std::vector<std::string> kDataFiles = {"engel.pic", "aim.pic", "map.pic", "figures.dat", "h.dat"};
 const fs::path kFakeTime = BRINEMARK_FAKETIME;
 
 std::vector<uint8_t> fileBytes(const fs::path& path) {
@@ -156,7 +156,7 @@ class VoyageWindow : public testing::Test {
         const fs::path dir = scratch / "headless";
         fs::remove_all(dir);
         fs::create_directories(dir);
-        for (const std::string& name : kDataFiles) fs::create_symlink(kBuild / name, dir / name);
+        for (const std::string name : bm::kDataFiles) fs::create_symlink(kBuild / name, dir / name);
         const fs::path png = scratch / "headless.png";
         const fs::path record = scratch / "headless-rec.dat";
         fs::remove(record);
@@ -379,7 +379,7 @@ TEST(VoyageLogFile, ALogThatCannotBePlayedIsRefusedWithItsReasonAndStatus1AndKep
     const fs::path dir = kBuild / "tests" / "voyage-refused";
     fs::remove_all(dir);
     fs::create_directories(dir / "player" / "brinemark" / "voyages");
-    for (const std::string& name : kDataFiles) fs::create_symlink(kBuild / name, dir / name);
+    for (const std::string name : bm::kDataFiles) fs::create_symlink(kBuild / name, dir / name);
     const std::string head = "brinemark voyage 1\nedition 1-0000000000000000\nclock 10:00:00\nmodel FF\n";
     const struct {
         const char* what;

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <thread>
 
+#include "game/data_files.h"
+
 namespace bm::testing_x {
 
 namespace fs = std::filesystem;
@@ -386,7 +388,7 @@ std::filesystem::path dataFilesOnly(const std::filesystem::path& build) {
     std::error_code error;
     fs::create_directories(dir, error);
     // Tests running side by side may make the same links at once: one that is there is fine.
-    for (const char* name : {"engel.pic", "aim.pic", "map.pic", "figures.dat", "h.dat"})
+    for (const char* name : bm::kDataFiles)
         if (!fs::is_symlink(dir / name, error)) fs::create_symlink(build / name, dir / name, error);
     return dir;
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "game/data_files.h"
 #include "x_session.h"
 
 namespace bm {
@@ -25,7 +26,6 @@ using testing_x::Picture;
 using testing_x::XSession;
 
 const fs::path kBuild = BRINEMARK_BUILD_DIR;
-const std::vector<std::string> kDataFiles = {"engel.pic", "aim.pic", "map.pic", "figures.dat", "h.dat"};
 
 class RealWindow : public testing::Test {
   protected:
@@ -66,7 +66,7 @@ class RealWindow : public testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir);
         if (withData)
-            for (const std::string& name : kDataFiles) fs::create_symlink(kBuild / name, dir / name);
+            for (const std::string name : bm::kDataFiles) fs::create_symlink(kBuild / name, dir / name);
         const fs::path png = scratch / "headless.png";
         fs::remove(png);
         // A few polls with nothing typed let the game come to rest where it waits for the next key.
@@ -85,7 +85,7 @@ class RealWindow : public testing::Test {
         const fs::path dir = scratch / "headless-text";
         fs::remove_all(dir);
         fs::create_directories(dir);
-        for (const std::string& name : kDataFiles) fs::create_symlink(kBuild / name, dir / name);
+        for (const std::string name : bm::kDataFiles) fs::create_symlink(kBuild / name, dir / name);
         const auto run =
             testing_x::runProgram({(kBuild / "brinemark-headless").string(), "--dir", dir.string(), "--model",
                                    "FF", "--keys", keys + "{none}{none}{none}", "--screen"},
@@ -184,7 +184,8 @@ class RealWindow : public testing::Test {
 };
 
 TEST_F(RealWindow, KeysTypedInTheWindowShowWhatTheHeadlessRunnerShowsAndClosingEndsTheGame) {
-    for (const std::string& name : kDataFiles) ASSERT_TRUE(fs::exists(kBuild / name)) << name << " not built";
+    for (const std::string name : bm::kDataFiles)
+        ASSERT_TRUE(fs::exists(kBuild / name)) << name << " not built";
     Child game = startGame(testing_x::dataFilesOnly(kBuild));
     const auto window = x().findWindow("Brinemark", 20s);
     ASSERT_TRUE(window) << "no window";

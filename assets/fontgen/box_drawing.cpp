@@ -1,4 +1,4 @@
-#include "platform/fontgen/box_drawing.h"
+#include "assets/fontgen/box_drawing.h"
 
 namespace bm::fontgen {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "assets/fontgen/box_drawing.h"
 #include "platform/code_page_437.h"
-#include "platform/fontgen/box_drawing.h"
 
 namespace {
 
