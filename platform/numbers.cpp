@@ -34,16 +34,46 @@ std::string formatNumber(int32_t value) {
 
 namespace {
 
-// Seven significant digits in the exponent form the old machine falls back to: 1.5E+07.
-std::string exponentForm(double magnitude) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6E", magnitude);
-    std::string text = buffer;
-    const size_t e = text.find('E');
-    std::string mantissa = text.substr(0, e);
-    const std::string exponent = text.substr(e);
-    while (!mantissa.empty() && mantissa.back() == '0') mantissa.pop_back();
-    if (!mantissa.empty() && mantissa.back() == '.') mantissa.pop_back();
+// A single's magnitude rounded to the seven significant digits the old machine prints: the digits
+// (trailing zeros dropped, at least one) and the decimal exponent of the first. The rounding is
+// done on the exact value, half away from zero: 1234.5625, a tie at the eighth digit, is 1234.563.
+struct Significant {
+    std::string digits;
+    int exponent = 0;
+};
+
+Significant sevenDigits(double magnitude) {
+    // A float's exact decimal expansion has at most 112 significant digits (the smallest
+    // subnormals); printed with more, every digit is exact and nothing is rounded here.
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "%.125E", magnitude);
+    const char* e = std::strchr(buffer, 'E');
+    std::string digits(1, buffer[0]);
+    digits.append(static_cast<const char*>(buffer + 2), e);
+    int exponent = std::atoi(e + 1);
+    const bool up = digits[7] >= '5';
+    digits.resize(7);
+    if (up) {
+        size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i == 0) {
+            digits.insert(digits.begin(), '1');
+            digits.pop_back();
+            ++exponent;
+        } else {
+            ++digits[i - 1];
+        }
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    return {digits, exponent};
+}
+
+// The exponent form the old machine falls back to: 1.5E+07, 1.23456E-03.
+std::string exponentForm(const Significant& s) {
+    char exponent[16];
+    std::snprintf(exponent, sizeof exponent, "E%c%02d", s.exponent < 0 ? '-' : '+', std::abs(s.exponent));
+    std::string mantissa = s.digits.substr(0, 1);
+    if (s.digits.size() > 1) mantissa += "." + s.digits.substr(1);
     return mantissa + exponent;
 }
 
@@ -58,25 +88,21 @@ std::string formatNumber(float value) {
     } else {
         // Rounded to seven significant digits first: the decimal exponent after that rounding
         // decides the form, so that the single-precision 0.01 (a hair below it) prints as .01.
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.6E", magnitude);
-        const int exponent = std::atoi(std::strchr(buffer, 'E') + 1);
-        std::string significant(1, buffer[0]);
-        significant += std::string(buffer + 2, std::strchr(buffer, 'E'));
-        while (significant.size() > 1 && significant.back() == '0') significant.pop_back();
-        // The plain form holds values whose first digit stands within seven places of the point:
-        // up to 9999999 above it, down to .0000001 below it (the zeros after the point are not
-        // significant digits: .001, .00000015). Beyond either end comes the exponent form.
-        if (exponent >= 7 || exponent < -7) {
-            digits = exponentForm(magnitude);
-        } else if (exponent < 0) {
-            digits = "." + std::string(static_cast<size_t>(-exponent - 1), '0') + significant;  // " .5 "
+        const Significant s = sevenDigits(magnitude);
+        const size_t places = s.exponent < 0 ? static_cast<size_t>(-s.exponent - 1) + s.digits.size() : 0;
+        // The plain form holds values up to 9999999 above the point, and below 1 only those whose
+        // every significant digit stands within seven places after the point (.0012345, .0000001);
+        // .00123456 needs eight and prints as 1.23456E-03. Beyond either comes the exponent form.
+        if (s.exponent >= 7 || places > 7) {
+            digits = exponentForm(s);
+        } else if (s.exponent < 0) {
+            digits = "." + std::string(static_cast<size_t>(-s.exponent - 1), '0') + s.digits;  // " .5 "
         } else {
-            const auto whole = static_cast<size_t>(exponent) + 1;
-            if (significant.size() <= whole) {
-                digits = significant + std::string(whole - significant.size(), '0');
+            const auto whole = static_cast<size_t>(s.exponent) + 1;
+            if (s.digits.size() <= whole) {
+                digits = s.digits + std::string(whole - s.digits.size(), '0');
             } else {
-                digits = significant.substr(0, whole) + "." + significant.substr(whole);
+                digits = s.digits.substr(0, whole) + "." + s.digits.substr(whole);
             }
         }
     }

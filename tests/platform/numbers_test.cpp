@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/errors.h"
 
 namespace bm {
@@ -49,31 +51,24 @@ TEST(Numbers, PrintedForm) {
         float value;
         const char* text;
     };
-    for (const FloatCase c : {FloatCase{0.5f, " .5 "},
-                              FloatCase{-0.25f, "-.25 "},
-                              FloatCase{1234.5f, " 1234.5 "},
-                              FloatCase{3.0f, " 3 "},
-                              FloatCase{0.0f, " 0 "},
-                              FloatCase{1.0f / 3.0f, " .3333333 "},
-                              FloatCase{123456.7f, " 123456.7 "},
-                              FloatCase{9999999.0f, " 9999999 "},
-                              FloatCase{0.01f, " .01 "},
-                              FloatCase{-2.5e7f, "-2.5E+07 "},
-                              FloatCase{0.001f, " .001 "},
-                              FloatCase{-0.0025f, "-.0025 "},
-                              FloatCase{1e-7f, " .0000001 "},
-                              FloatCase{0.0012345f, " .0012345 "},
-                              FloatCase{1.5e-7f, " .00000015 "},
-                              FloatCase{0.00123456f, " .00123456 "},
-                              FloatCase{1e-8f, " 1E-08 "},
-                              FloatCase{9.9999999e-8f, " .0000001 "},
-                              FloatCase{-3.25e-9f, "-3.25E-09 "},
-                              FloatCase{9999999.4f, " 9999999 "},
-                              FloatCase{10000000.0f, " 1E+07 "},
-                              FloatCase{100.0f, " 100 "},
-                              FloatCase{0.1f, " .1 "},
-                              FloatCase{99.99999f, " 99.99999 "},
-                              FloatCase{0.099999994f, " .09999999 "}})
+    for (const FloatCase c :
+         {FloatCase{0.5f, " .5 "}, FloatCase{-0.25f, "-.25 "}, FloatCase{1234.5f, " 1234.5 "},
+          FloatCase{3.0f, " 3 "}, FloatCase{0.0f, " 0 "}, FloatCase{1.0f / 3.0f, " .3333333 "},
+          FloatCase{123456.7f, " 123456.7 "}, FloatCase{9999999.0f, " 9999999 "}, FloatCase{0.01f, " .01 "},
+          FloatCase{-2.5e7f, "-2.5E+07 "}, FloatCase{0.001f, " .001 "}, FloatCase{-0.0025f, "-.0025 "},
+          FloatCase{1e-7f, " .0000001 "}, FloatCase{0.0012345f, " .0012345 "},
+          FloatCase{1.5e-7f, " 1.5E-07 "}, FloatCase{0.00123456f, " 1.23456E-03 "},
+          FloatCase{1.0f / 2048.0f, " 4.882813E-04 "}, FloatCase{0.07369805f, " 7.369805E-02 "},
+          FloatCase{1e-8f, " 1E-08 "}, FloatCase{9.9999999e-8f, " .0000001 "},
+          FloatCase{-3.25e-9f, "-3.25E-09 "}, FloatCase{9999999.4f, " 9999999 "},
+          FloatCase{10000000.0f, " 1E+07 "}, FloatCase{100.0f, " 100 "}, FloatCase{0.1f, " .1 "},
+          FloatCase{99.99999f, " 99.99999 "}, FloatCase{0.099999994f, " 9.999999E-02 "},
+          // Ties at the eighth digit go away from zero; a hair below one does not.
+          FloatCase{1234.5625f, " 1234.563 "}, FloatCase{-1234.5625f, "-1234.563 "},
+          FloatCase{std::nextafter(1234.5625f, 0.0f), " 1234.562 "}, FloatCase{1.5703125f, " 1.570313 "},
+          FloatCase{-1.5703125f, "-1.570313 "}, FloatCase{5.1015625f, " 5.101563 "},
+          FloatCase{-5.1015625f, "-5.101563 "}, FloatCase{0.12890625f, " .1289063 "},
+          FloatCase{-0.12890625f, "-.1289063 "}, FloatCase{9999999.5f, " 1E+07 "}})
         EXPECT_EQ(formatNumber(c.value), c.text) << c.value;
 }
 
