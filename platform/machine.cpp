@@ -227,7 +227,7 @@ void Machine::eraseCell(int row, int column) {
     display_.fillBox(8 * (column - 1), 8 * (row - 1), 8 * column - 1, 8 * row - 1, 0);
 }
 
-std::string Machine::readTypedLine() {
+std::string Machine::readTypedLine(bool& wrappedAtEnd) {
     std::string line;
     std::vector<std::pair<int, int>> cells;  // where each typed character stands
     auto eraseLast = [&] {
@@ -242,7 +242,12 @@ std::string Machine::readTypedLine() {
         const std::string key = pollKey();
         if (key.size() != 1) continue;  // nothing typed, or a key without a character
         const auto c = static_cast<uint8_t>(key[0]);
-        if (c == 13) return line;
+        if (c == 13) {
+            // Text that ends in the last column has already taken the cursor to the next row.
+            wrappedAtEnd =
+                !cells.empty() && cells.back().second == Display::kColumns && display_.cursorColumn() == 1;
+            return line;
+        }
         if (c == 8 || c == 27) {  // Backspace takes back one character, Esc the whole line
             do {
                 if (!line.empty()) eraseLast();
@@ -294,11 +299,13 @@ std::string Machine::inputLine(std::string_view prompt, bool stayOnLine) {
         Reading& operator=(const Reading&) = delete;
     };
     std::string line;
+    bool wrappedAtEnd = false;
     {
         const Reading reading(*this);
-        line = readTypedLine();
+        line = readTypedLine(wrappedAtEnd);
     }
-    if (!stayOnLine) display_.printText({}, true);
+    // Enter moves to the next row once: not again when the text's last letter already did.
+    if (!stayOnLine && !wrappedAtEnd) display_.printText({}, true);
     return line;
 }
 

@@ -159,7 +159,9 @@ class Machine {
   private:
     void waitUntil(Nanos deadline);
     // Reads one typed line with echo and editing until Enter (the prompt is already shown).
-    std::string readTypedLine();
+    // Sets wrappedAtEnd when the last typed letter stood in the last column, so that the cursor
+    // has already gone on to the next row.
+    std::string readTypedLine(bool& wrappedAtEnd);
     void serveTrapsOutsideLine();
     void eraseCell(int row, int column);
 

@@ -152,6 +152,55 @@ TEST_F(MachineFixture, InputLineEchoesEditsAndEndsTheLine) {
     EXPECT_EQ(row(24), "");
 }
 
+// Where Enter leaves the cursor after a typed line that ends in column 39, in the last column (40),
+// or one past it (on the next row): the text's last letter in column 40 has already moved the
+// cursor to the next row, and Enter does not move it again. On rows 24 and 25 each move down
+// scrolls rows 1..24, which the prompt's row shows.
+TEST_F(MachineFixture, EnterAfterTextInTheLastColumnMovesToTheNextRowOnce) {
+    struct Case {
+        int row;
+        int endColumn;  // where the last typed letter stands (41: column 1 of the next row)
+        bool stayOnLine;
+        int cursorRow;
+        int cursorColumn;
+        int promptRow;  // where the prompt stands afterwards
+    };
+    const Case cases[] = {
+        {5, 39, false, 6, 1, 5},    {5, 40, false, 6, 1, 5},    {5, 41, false, 7, 1, 5},
+        {5, 39, true, 5, 40, 5},    {5, 40, true, 6, 1, 5},     {5, 41, true, 6, 2, 5},
+        {23, 39, false, 24, 1, 23}, {23, 40, false, 24, 1, 23}, {23, 41, false, 24, 1, 22},
+        {23, 39, true, 23, 40, 23}, {23, 40, true, 24, 1, 23},  {23, 41, true, 24, 2, 23},
+        {24, 39, false, 24, 1, 23}, {24, 40, false, 24, 1, 23}, {24, 41, false, 24, 1, 22},
+        {24, 39, true, 24, 40, 24}, {24, 40, true, 24, 1, 23},  {24, 41, true, 24, 2, 23},
+        {25, 39, false, 24, 1, 25}, {25, 40, false, 24, 1, 25}, {25, 41, false, 24, 1, 25},
+        {25, 39, true, 25, 40, 25}, {25, 40, true, 24, 1, 25},  {25, 41, true, 24, 2, 25},
+    };
+    const std::string prompt = "Name";  // "Name? ": the typed text begins in column 7
+    for (const Case& c : cases) {
+        m.clearScreen();
+        const std::string typed(static_cast<size_t>(c.endColumn - 6), 'x');
+        host.appendScript(typed + "{Enter}");
+        m.locate(c.row, 1);
+        EXPECT_EQ(m.inputLine(prompt, c.stayOnLine), typed);
+        const std::string where = "row " + std::to_string(c.row) + ", text to column " +
+                                  std::to_string(c.endColumn) + (c.stayOnLine ? ", staying on line" : "");
+        EXPECT_EQ(m.display().cursorRow(), c.cursorRow) << where;
+        EXPECT_EQ(m.display().cursorColumn(), c.cursorColumn) << where;
+        EXPECT_EQ(row(c.promptRow).substr(0, 6), "Name? ") << where;
+    }
+
+    // After a refused number that ended in column 40 the complaint takes the next row, and the
+    // prompt the one after it.
+    m.clearScreen();
+    host.appendScript(std::string(34, 'x') + "{Enter}7{Enter}");
+    m.locate(5, 1);
+    EXPECT_EQ(m.inputInteger(prompt), 7);
+    EXPECT_EQ(row(5), "Name? " + std::string(34, 'x'));
+    EXPECT_EQ(row(6), "?Redo from start");
+    EXPECT_EQ(row(7), "Name? 7");
+    EXPECT_EQ(m.display().cursorRow(), 8);
+}
+
 // A host that notes when it is told that a line is being read.
 struct LineWatchingHost : HeadlessHost {
     using HeadlessHost::HeadlessHost;
