@@ -112,6 +112,14 @@ char32_t cp437ToUnicode(uint8_t code);
 // The code page 437 byte that shows this Unicode character (a letter typed on a host's keyboard),
 // or nothing when it has none.
 std::optional<uint8_t> unicodeToCp437(char32_t character);
+// What a character typed on a host's keyboard types on the old one: its code page 437 byte, or,
+// for a Latin letter the screen cannot show ("Ø"), the nearest plain letter ("O"), marked as such;
+// nothing for any other character.
+struct TypedCharacter {
+    std::optional<uint8_t> code;
+    bool nearest = false;  // the code is a nearby letter, not the character itself
+};
+TypedCharacter typedCharacter(char32_t character);
 // Appends a code point below U+10000 (all that code page 437 shows) as UTF-8.
 void appendUtf8(std::string& out, char32_t cp);
 // Reads text cell (row, column) back: the code whose glyph it shows in colour 3 on colour 0,

@@ -1,4 +1,5 @@
 // Reading the screen back as text: which character of code page 437 a text cell shows.
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/code_page_437.h"
@@ -63,6 +64,29 @@ std::optional<uint8_t> unicodeToCp437(char32_t character) {
             cp437ToUnicode(static_cast<uint8_t>(code)) == character)
             return static_cast<uint8_t>(code);
     return std::nullopt;
+}
+
+namespace {
+
+// The plain letter nearest each Latin letter of U+00C0..U+017F (a space for the two signs there,
+// x and the division sign): what a letter the screen cannot show is typed as.
+constexpr std::string_view kNearestLatinLetter =
+    "AAAAAAACEEEEIIIIDNOOOOO OUUUUYTs"   // U+00C0
+    "aaaaaaaceeeeiiiidnooooo ouuuuyty"   // U+00E0
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGg"   // U+0100
+    "GgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlL"   // U+0120
+    "lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSs"   // U+0140
+    "SsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";  // U+0160
+
+}  // namespace
+
+TypedCharacter typedCharacter(char32_t character) {
+    if (const auto code = unicodeToCp437(character)) return {code, false};
+    if (character >= 0xC0 && character < 0xC0 + kNearestLatinLetter.size()) {
+        const char nearest = kNearestLatinLetter[character - 0xC0];
+        if (nearest != ' ') return {static_cast<uint8_t>(nearest), true};
+    }
+    return {std::nullopt, false};
 }
 
 void appendUtf8(std::string& out, char32_t cp) {

@@ -82,7 +82,8 @@ bool WebHost::takeKeys() {
     for (int packed = bmPageNextKey(); packed >= 0; packed = bmPageNextKey()) {
         KeyEvent key;
         if ((static_cast<uint32_t>(packed) & kTypedCharacter) != 0) {
-            const auto byte = unicodeToCp437(static_cast<char32_t>(packed & 0xFFFFFF));
+            // A letter the screen cannot show types the nearest plain one, as in the window.
+            const auto byte = typedCharacter(static_cast<char32_t>(packed & 0xFFFFFF)).code;
             if (!byte) continue;
             key.character = *byte;
         } else {

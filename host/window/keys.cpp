@@ -1,6 +1,7 @@
 #include "host/window/keys.h"
 
 #include <array>
+#include <string>
 
 #include "platform/display.h"
 
@@ -141,9 +142,20 @@ std::vector<KeyEvent> KeyTranslator::text(std::string_view utf8) {
     if (swallowText_) return keys;
     size_t at = 0;
     while (at < utf8.size()) {
+        const size_t from = at;
         const auto c = nextCodePoint(utf8, at);
         if (!c) continue;
-        if (const auto byte = unicodeToCp437(*c)) keys.push_back(KeyEvent{*byte, 0});
+        const TypedCharacter typed = typedCharacter(*c);
+        if (typed.code) keys.push_back(KeyEvent{*typed.code, 0});
+        // A letter typed as another, or not typed at all, is said once, never silently.
+        if ((typed.nearest || !typed.code) && noted_.insert(*c).second) {
+            const std::string letter(utf8.substr(from, at - from));
+            const std::string note = typed.code ? letter + " typed as " +
+                                                      std::string(1, static_cast<char>(*typed.code)) +
+                                                      ": the screen has no " + letter
+                                                : letter + " not typed: the screen has no such letter";
+            note_ = note_ ? *note_ + "; " + note : note;
+        }
     }
     return keys;
 }

@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,7 +38,15 @@ class KeyTranslator {
     KeyAction keyDown(SDL_Scancode scancode, uint16_t modifiers, bool repeat);
     // Text typed, in UTF-8: each character that code page 437 has becomes a key. The text that a
     // key already handled by keyDown types as well (the keypad's digit, Alt+M's "m") is dropped.
+    // A letter the screen cannot show types the nearest plain letter ("Ø" types "O"); one with no
+    // such letter types nothing. Either is noted once per letter, for the window's title.
     std::vector<KeyEvent> text(std::string_view utf8);
+    // The note about the last text that typed a letter as another or not at all, once; or nothing.
+    std::optional<std::string> takeNote() {
+        std::optional<std::string> note = std::move(note_);
+        note_.reset();
+        return note;
+    }
     // While the game reads a line (a name, a quantity) the digit row types what the layout shows
     // there, as the other letter keys do; elsewhere it gives its digits by position.
     void setLineInput(bool reading) { lineInput_ = reading; }
@@ -44,6 +54,8 @@ class KeyTranslator {
   private:
     bool swallowText_ = false;
     bool lineInput_ = false;
+    std::optional<std::string> note_;
+    std::set<char32_t> noted_;  // the letters already noted
 };
 
 }  // namespace bm

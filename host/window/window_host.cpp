@@ -348,6 +348,7 @@ void SdlHost::handle(const SDL_Event& event) {
             break;
         case SDL_TEXTINPUT:
             for (const KeyEvent key : translator_.text(event.text.text)) deliver(key);
+            if (const auto note = translator_.takeNote()) flashTitle(*note);
             break;
         default:
             break;

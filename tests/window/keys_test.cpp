@@ -109,7 +109,9 @@ TEST(Keys, KeypadTypesItsDigitsWhateverTheHostsNumLockSays) {
         {"another layout: its letters in code page 437",
          {typed("å"), typed("Æ"), typed("é"), typed("ü")},
          "\x86\x92\x82\x81"},
-        {"text without a code page 437 character is dropped", {typed("€"), typed("Ø"), typed("ok")}, "ok"},
+        {"a sign code page 437 lacks types nothing, a letter it lacks its nearest",
+         {typed("€"), typed("Ø"), typed("ok")},
+         "Ook"},
         {"AltGr still types", {down(SDL_SCANCODE_2, KMOD_RALT), typed("@")}, "@"},
         {"AltGr with M and C types, it neither mutes nor copies",
          {down(SDL_SCANCODE_M, KMOD_RALT), typed("\xc2\xb5"), down(SDL_SCANCODE_C, KMOD_RALT | KMOD_LSHIFT),
@@ -152,6 +154,34 @@ TEST(Keys, WhileALineIsReadTheTopRowTypesWhatTheLayoutShows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(feed(c.inputs).keys, c.expected);
+    }
+}
+
+TEST(Keys, ALetterTheScreenCannotShowTypesTheNearestAndSaysSoOnce) {
+    const struct {
+        const char* text;
+        std::string keys;
+        std::optional<std::string> note;
+    } cases[] = {
+        {"S\xc3\xb8ren", "S\x6fren", "\xc3\xb8 typed as o: the screen has no \xc3\xb8"},  // Søren
+        {"\xc3\x98ster", "Oster", "\xc3\x98 typed as O: the screen has no \xc3\x98"},     // Øster
+        {"\xc3\xb8", "o", std::nullopt},                                                  // said once
+        {"Zo\xc3\xa9", "Zo\x82", std::nullopt},  // é is on the screen
+        {"\xc5\x81\xc3\xb3"
+         "d\xc5\xba",
+         "L\xa2"
+         "dz",  // Łódź: ó is on the screen
+         "\xc5\x81 typed as L: the screen has no \xc5\x81; \xc5\xba typed as z: the screen has no \xc5\xba"},
+        {"\xe5\xad\x97", "", "\xe5\xad\x97 not typed: the screen has no such letter"},
+    };
+    KeyTranslator translator;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string keys;
+        for (const KeyEvent k : translator.text(c.text)) keys += static_cast<char>(k.character);
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(translator.takeNote(), c.note);
+        EXPECT_EQ(translator.takeNote(), std::nullopt);
     }
 }
 
