@@ -63,7 +63,7 @@ RandomFile::RandomFile(FileStore& files, std::string name, FileAccess access, Re
         return;
     }
     try {
-        files_.replace(name_, {}, true);
+        files_.createEmpty(name_);
     } catch (const FileError& error) {
         if (error.fault != FileFault::Denied && error.fault != FileFault::NotAFile) failWith(error);
         playOnWithout(error.detail);

@@ -68,6 +68,12 @@ class FileStore {
     // Replaces the whole file with these bytes, as safely. `durable`: the new file is on the
     // disk before the call returns; a file that may be lost in a crash (a saved screen) needs not.
     virtual void replace(const std::string& name, std::span<const uint8_t> bytes, bool durable) = 0;
+    // Makes an empty file of the name unless one is there: another game may make the same file
+    // at the same moment, and then either one's is the file. It need not reach the disk before the
+    // call returns, since an empty file lost in a crash is the same as a missing one.
+    virtual void createEmpty(const std::string& name) {
+        if (status(name).kind == FileKind::Missing) replace(name, {}, false);
+    }
 };
 
 class Host {

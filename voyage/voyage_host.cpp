@@ -356,4 +356,13 @@ void KeptApartFiles::replace(const std::string& name, std::span<const uint8_t> b
     kept[name] = std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
+void KeptApartFiles::createEmpty(const std::string& name) {
+    if (!apart) {
+        kept.erase(name);
+        real_.createEmpty(name);
+        return;
+    }
+    if (status(name).kind == FileKind::Missing) kept[name] = std::vector<uint8_t>{};
+}
+
 }  // namespace bm

@@ -41,6 +41,7 @@ class KeptApartFiles : public FileStore {
     std::vector<uint8_t> read(const std::string& name, uint64_t offset, size_t length) const override;
     void writeAt(const std::string& name, uint64_t offset, std::span<const uint8_t> bytes) override;
     void replace(const std::string& name, std::span<const uint8_t> bytes, bool durable) override;
+    void createEmpty(const std::string& name) override;
 
     bool apart = false;
     // The files as the played game has them; nothing for one it finds missing.

@@ -1,6 +1,8 @@
 #include "host/disk/disk_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace bm {
@@ -187,13 +190,79 @@ void makeWriteDir(const std::string& name, const fs::path& dir) {
     if (error) failSystem(name, dir / name, error.value() == ENOENT ? EACCES : error.value());
 }
 
-// The temporary file beside the target, made with the permissions a new file gets.
+// Twelve letters no other process can have chosen: from the kernel's random numbers.
+std::string randomLetters() {
+    constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::array<uint8_t, 12> bytes{};
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::getrandom(bytes.data() + got, bytes.size() - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    std::string letters;
+    for (const uint8_t b : bytes) letters += kLetters[b % kLetters.size()];
+    static_assert(std::tuple_size_v<decltype(bytes)> == 12);
+    return letters;
+}
+
+constexpr size_t kRandomLetters = 12;
+
+// Whether a file name is one of the temporary files of the target named `file`: "file.", the
+// random letters, ".tmp".
+bool isTemporaryOf(const std::string& candidate, const std::string& file) {
+    const size_t size = file.size() + 1 + kRandomLetters + 4;
+    if (candidate.size() != size || candidate.compare(0, file.size() + 1, file + ".") != 0) return false;
+    if (candidate.compare(size - 4, 4, ".tmp") != 0) return false;
+    const std::string_view letters = std::string_view(candidate).substr(file.size() + 1, kRandomLetters);
+    return letters.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") == std::string_view::npos;
+}
+
+// Removes the temporary files of the target that a game killed while it wrote left behind. A
+// temporary file is locked for as long as its writer has it open, so one that can be locked has
+// no writer; one that is no regular file is not ours and stays.
+void removeStaleTemporaries(const fs::path& target) {
+    const std::string file = target.filename().string();
+    std::error_code error;
+    for (fs::directory_iterator it(target.parent_path(), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string candidate = it->path().filename().string();
+        if (!isTemporaryOf(candidate, file)) continue;
+        const Descriptor stale(::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        struct stat named {};
+        if (stale.fd < 0 || ::fstat(stale.fd, &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+        if (::flock(stale.fd, LOCK_EX | LOCK_NB) != 0) continue;  // its writer is at work
+        if (::lstat(it->path().c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+            named.st_dev == opened.st_dev)
+            ::unlink(it->path().c_str());
+    }
+}
+
+// The temporary file beside the target, under a name of its own ("rec.dat.k3x9....tmp"), made
+// exclusively with the permissions a new file gets: a file, link or pipe someone put in the way
+// is never opened, followed or truncated; another name is drawn instead. It stays locked until
+// it is renamed into place or removed.
 void openTemporary(const std::string& name, const Target& target, TemporaryFile& temporary) {
-    temporary.path = target.path;
-    temporary.path += ".tmp";
-    temporary.file.fd = ::open(temporary.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
+        temporary.path = target.path;
+        temporary.path += "." + randomLetters() + ".tmp";
+        temporary.file.fd =
+            ::open(temporary.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        error = temporary.file.fd < 0 ? errno : 0;
+        if (error != 0) continue;
+        // Locked, and still under its name: a cleaner may have taken it in the moment between.
+        struct stat opened {};
+        struct stat named {};
+        if (::flock(temporary.file.fd, LOCK_EX) == 0 && ::fstat(temporary.file.fd, &opened) == 0 &&
+            ::lstat(temporary.path.c_str(), &named) == 0 && named.st_ino == opened.st_ino)
+            break;
+        ::close(temporary.file.release());
+        error = EEXIST;
+    }
     if (temporary.file.fd < 0) {
-        const int error = errno;
         temporary.path.clear();  // nothing of ours to remove
         failSystem(name, target.path, error == ENOENT ? EACCES : error);
     }
@@ -201,12 +270,13 @@ void openTemporary(const std::string& name, const Target& target, TemporaryFile&
         failSystem(name, temporary.path, errno);
 }
 
-// Puts the finished temporary file in the target's place.
+// Puts the finished temporary file in the target's place (still locked, so that no cleaner takes
+// it on the way).
 void commit(const std::string& name, const Target& target, TemporaryFile& temporary, bool durable) {
     if (durable && ::fsync(temporary.file.fd) != 0) failSystem(name, temporary.path, errno);
-    if (::close(temporary.file.release()) != 0) failSystem(name, temporary.path, errno);
     if (::rename(temporary.path.c_str(), target.path.c_str()) != 0) failSystem(name, target.path, errno);
     temporary.keep = true;
+    if (::close(temporary.file.release()) != 0) failSystem(name, target.path, errno);
     if (durable) syncDirectory(target.path.parent_path());
 }
 
@@ -243,6 +313,7 @@ void DiskFiles::writeAt(const std::string& name, uint64_t offset, std::span<cons
         shipped = fs::path(found.place);
     makeWriteDir(name, writeDir_);
     const Target target = targetOf(name, writeDir_, shipped);
+    if (cleaned_.insert(target.path.string()).second) removeStaleTemporaries(target.path);
     TemporaryFile temporary;
     openTemporary(name, target, temporary);
     if (target.base) copyInto(name, *target.base, temporary);
@@ -250,9 +321,17 @@ void DiskFiles::writeAt(const std::string& name, uint64_t offset, std::span<cons
     commit(name, target, temporary, true);
 }
 
+void DiskFiles::createEmpty(const std::string& name) {
+    makeWriteDir(name, writeDir_);
+    const fs::path path = writeDir_ / name;
+    const Descriptor made(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (made.fd < 0 && errno != EEXIST) failSystem(name, path, errno == ENOENT ? EACCES : errno);
+}
+
 void DiskFiles::replace(const std::string& name, std::span<const uint8_t> bytes, bool durable) {
     makeWriteDir(name, writeDir_);
     const Target target = targetOf(name, writeDir_, std::nullopt);
+    if (cleaned_.insert(target.path.string()).second) removeStaleTemporaries(target.path);
     TemporaryFile temporary;
     openTemporary(name, target, temporary);
     writeAll(name, temporary, bytes.data(), bytes.size(), 0);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/host.h"
@@ -24,10 +26,16 @@ class DiskFiles : public FileStore {
     // player's wish to keep it), is refused and left as it is.
     void writeAt(const std::string& name, uint64_t offset, std::span<const uint8_t> bytes) override;
     void replace(const std::string& name, std::span<const uint8_t> bytes, bool durable) override;
+    // Made exclusively: a file of the name that is there (another game's, made a moment ago) is
+    // left as it is, and a link there is never followed.
+    void createEmpty(const std::string& name) override;
 
   private:
     std::filesystem::path writeDir_;
     std::vector<std::filesystem::path> dataDirs_;
+    // The files whose stale temporary files (left by a game killed while it wrote) are removed:
+    // once for each file, at its first write.
+    std::set<std::string> cleaned_;
 };
 
 }  // namespace bm

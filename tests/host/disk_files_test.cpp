@@ -3,9 +3,12 @@
 // is replaced.
 #include "host/disk/disk_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -167,6 +170,81 @@ TEST(RecordFileOnDisk, ALinkedRecordFileIsWrittenThroughToItsTarget) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);  // kept
     EXPECT_EQ(entries(s.dir / "shared"), 1u);
     EXPECT_EQ(entries(s.dir / "game"), 1u);
+}
+
+// Whatever stands where the old program's temporary file went, or where a game killed while it
+// wrote left its own, the write neither follows nor waits on it: a link's target is not touched,
+// a pipe does not stop the game, a stale temporary file goes and one being written stays.
+TEST(RecordFileOnDisk, TemporaryFilesAreTheGamesOwnAndNeverFollowed) {
+    Scratch s;
+    const fs::path game = s.dir / "game";
+    const fs::path victim = s.dir / "victim";
+    writeBytes(victim, Bytes(10, 5));
+    fs::create_symlink(victim, game / "rec.dat.tmp");
+    ASSERT_EQ(::mkfifo((game / "temp.pic.tmp").c_str(), 0644), 0);
+    // Left by a killed game: unlocked. Being written by another game: locked while it writes.
+    writeBytes(game / "rec.dat.aaaaaaaaaaaa.tmp", Bytes(3, 1));
+    writeBytes(game / "rec.dat.bbbbbbbbbbbb.tmp", Bytes(3, 2));
+    const int writer = ::open((game / "rec.dat.bbbbbbbbbbbb.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    // Not one of the game's temporary names: never removed.
+    writeBytes(game / "rec.dat.kept-by-hand.tmp", Bytes(3, 3));
+
+    DiskFiles files(game);
+    EXPECT_EQ(readAndWriteRecord(files).error, "no error");
+    files.replace("temp.pic", numbered(20), false);
+
+    EXPECT_EQ(bytesOf(victim), Bytes(10, 5));
+    EXPECT_TRUE(fs::is_symlink(game / "rec.dat.tmp"));
+    EXPECT_FALSE(fs::is_symlink(game / "rec.dat"));
+    EXPECT_EQ(bytesOf(game / "rec.dat"), withNewRecord(Bytes{}));
+    EXPECT_EQ(fs::status(game / "temp.pic.tmp").type(), fs::file_type::fifo);
+    EXPECT_EQ(bytesOf(game / "temp.pic"), numbered(20));
+    EXPECT_FALSE(fs::exists(game / "rec.dat.aaaaaaaaaaaa.tmp"));
+    EXPECT_TRUE(fs::exists(game / "rec.dat.bbbbbbbbbbbb.tmp"));
+    EXPECT_TRUE(fs::exists(game / "rec.dat.kept-by-hand.tmp"));
+    // rec.dat, temp.pic, the two planted in the old names, the one being written, the kept one.
+    EXPECT_EQ(entries(game), 6u);
+    ::close(writer);
+}
+
+// Two games started at the same moment in a new player directory both make the missing record
+// file: neither stops, and the file is there, empty, for both.
+TEST(RecordFileOnDisk, TwoGamesMakingTheMissingRecordAtOnceBothPlayOn) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        Scratch s;
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t children[2];
+        for (pid_t& child : children) {
+            child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(go[1]);
+                char start = 0;
+                if (::read(go[0], &start, 1) != 0) ::_exit(3);  // both wait for the pipe to close
+                DiskFiles files(s.dir / "game");
+                try {
+                    RandomFile file(files, "rec.dat", FileAccess::ReadWrite, nullptr);
+                    file.defineFields({2, 25});
+                    file.getRecord(2);
+                } catch (const PlatformError&) {
+                    ::_exit(1);
+                }
+                ::_exit(0);
+            }
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "attempt " << attempt;
+        }
+        EXPECT_EQ(bytesOf(s.dir / "game" / "rec.dat"), Bytes{});
+        EXPECT_EQ(entries(s.dir / "game"), 1u);
+    }
 }
 
 // The player's directory may not be written: the record file cannot be made, and the game plays
