@@ -24,6 +24,7 @@ struct ShipCondition {
     int16_t cannon;
 };
 
+// deviation: broadside-single-precision
 // The enemy's fire: E x (F + N) / N, heavier the more the captain has fled. Evaluated in single
 // precision like the rest of its formula, so that a captain who has fled very often meets a
 // heavy broadside rather than an overflow.

@@ -63,6 +63,8 @@ void takeCargo(Game& game) {
     m.printNumber(s.enemyTaels);
     m.printLine(" taels aboard her.");
     markBattleSite(game);
+    // deviation: wide-money
+    // The money may pass 32767 here; the next redraw of the chart's panel ends the game.
     s.taels += s.enemyTaels;
     addEnemyTaelsToPoints(s);
     if (s.enemyMen > 1) {
@@ -88,6 +90,7 @@ Phase sendPrize(Game& game, int16_t prizeCrewNeeded) {
     const float d = floorOf(game.m.rnd() * 16.0f);
     if (static_cast<float>(s.rankLevel) < d) {
         s.prizeCrew = add16(s.prizeCrew, prizeCrewNeeded);
+        // deviation: wide-money
         s.prizeMoney = s.prizeMoney + s.enemyTaels;
     }
     game.m.printLine();

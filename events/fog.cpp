@@ -59,6 +59,8 @@ void treasureChest(Game& game, float fogRoll) {
     game.m.printLine("taels!");
     game.m.printLine();
     newLinePressAnyKey(game);
+    // deviation: wide-money
+    // The money may pass 32767 here; the next redraw of the chart's panel ends the game.
     game.s.taels += toInteger(chest);
 }
 

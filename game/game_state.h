@@ -22,8 +22,10 @@ struct GameState {
     // Player and voyage.
     int16_t men = 200;
     int16_t repairPoints = 200;
-    // Money. Kept wider than 16 bits: a sale or a prize payment may carry it past 32767 before the
-    // next panel redraw sees it, and the money overload ending must follow then.
+    // deviation: wide-money
+    // Money. Kept wider than 16 bits: a sale, a prize payment, a surrender's taels or a treasure may
+    // carry it past 32767 before the next panel redraw sees it, and the money overload ending must
+    // follow then.
     int32_t taels = 600;
     int16_t cannon = 20;
     float grain = 30;
@@ -31,6 +33,7 @@ struct GameState {
     int16_t moveCount = 0;
     int16_t jewels = 0;
     int16_t prizeCrew = 0;
+    // deviation: wide-money
     // Prize money waiting in Copenhagen. Kept wider than 16 bits like `taels`: a captain who sends
     // many prizes before his next visit must not have the game stop with "Overflow"; the money
     // overload ending follows at the port menu instead.

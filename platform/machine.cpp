@@ -315,6 +315,7 @@ int16_t Machine::inputInteger(std::string_view prompt, bool stayOnLine,
         const std::string line = inputLine(prompt, stayOnLine);
         double value = 0.0;
         if (parseNumber(line, value)) {
+            // deviation: large-quantity-refused
             // The typed number becomes single precision, then the nearest integer. A number that
             // does not fit asks again: the old machine stopped the program with "Overflow" there.
             const double rounded = std::round(static_cast<double>(static_cast<float>(value)));

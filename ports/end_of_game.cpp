@@ -36,6 +36,7 @@ void finalScore(Game& game) {
 }  // namespace
 
 int16_t recordScoreOf(float points) {
+    // deviation: record-score-clamped
     // The field holds a 16-bit integer; a score beyond it is kept at the largest that fits rather
     // than ending the game with "Overflow" at the very last screen.
     const double rounded = std::round(static_cast<double>(points));

@@ -160,6 +160,9 @@ int16_t steeringTarget(std::string_view key, int16_t harbourX) {
 }
 
 int16_t gustTarget(int16_t harbourX, int16_t gustSide) {
+    // deviation: gusts-held-on-screen
+    // A gust carries the icon no further than 10 and 300, so that the icon, the probe and the gust
+    // arrows stay on the screen.
     return std::clamp<int16_t>(sub16(add16(harbourX, mul16(10, gustSide)), 20), kGustLeftmost,
                                kGustRightmost);
 }

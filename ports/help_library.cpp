@@ -177,6 +177,8 @@ void helpLibrary(Game& game) {
     m.setColor(1, game.s.palette);
     m.loadPicture(kScreenFile);
     flushKeys(game);
+    // deviation: help-keeps-cursor
+    // The game's next text lands where it would have without the visit.
     m.locate(cursor.row, cursor.column, cursor.visible);
 }
 

@@ -67,6 +67,7 @@ constexpr std::array<Sale, 3> kSales = {{
      [](GameState& s, int16_t q) { s.grain = s.grain - static_cast<float>(q); }},
 }};
 
+// deviation: negative-quantity-refused
 // A quantity typed at a prompt on the current row. A number that rounds below 0 is refused like a
 // non-number, so no purchase is made for negative money and nothing is sold that is not aboard.
 // The typed number is judged as it is held, in single precision: "-0.49999999" is -0.5 there and
@@ -93,6 +94,7 @@ void payPrizes(Game& game) {
     m.printLine("in prizemoney for you!");
     s.points = s.points + floorOf(static_cast<float>(s.prizeMoney) / 10.0f);
     s.men = add16(s.men, s.prizeCrew);
+    // deviation: wide-money
     s.taels = s.taels + s.prizeMoney;  // may pass 32767: kept, the next panel redraw ends the game
     s.prizeCrew = 0;
     s.prizeMoney = 0;
@@ -169,6 +171,7 @@ void sellGoods(Game& game, const Sale& sale) {
         }
         return;
     }
+    // deviation: wide-money
     // The sum may pass 32767; it is kept so that the money overload ends the game at the next menu.
     game.s.taels =
         static_cast<int32_t>(std::round(static_cast<double>(game.s.taels) + static_cast<double>(value)));

@@ -7,6 +7,7 @@
 #include "game/chart_screen.h"
 #include "game/sailing.h"
 #include "play/play_loop.h"
+#include "ports/end_of_game.h"
 #include "scripted_game.h"
 
 namespace bm::test {
@@ -218,6 +219,30 @@ TEST(Quit, EscWithANewRecordStoresItSafely) {
     EXPECT_EQ(g.fileBytes("rec.dat"), expected);
     EXPECT_EQ(expected[128], 0xD3);  // 1235, low byte first
     EXPECT_EQ(expected[129], 0x04);
+}
+
+// deviation: record-score-clamped
+// A new record beyond the 16-bit range is stored as 32767, and the game ends as usual with the score
+// shown as it is. The low end is reached by no game, as a score below the record sets none.
+TEST(Quit, ARecordBeyondSixteenBitsIsStoredAsTheLargestThatFits) {
+    struct Case {
+        float points;
+        const char* shown;
+    };
+    for (const Case& c : {Case{32767.5f, " 32767.5"}, Case{1e9f, " 1E+09"}}) {
+        Prepared g("{Esc}{Enter}Zed{Enter}{Enter}");
+        g.game.s.points = c.points;
+        g.game.s.recordScore = 1000;
+        g.writeFile("rec.dat", recordFileBytes(1000, "Old"));
+        (void)runResumeSailing(g.game);
+        g.run(Phase::SailingTurn);
+        EXPECT_TRUE(g.ended) << g.error;
+        EXPECT_EQ(trimmed(g.row(10)), std::string("           You got ") + c.shown);
+        EXPECT_EQ(trimmed(g.row(14)), "           Record  32767");
+        EXPECT_EQ(g.fileBytes("rec.dat"), recordFileBytes(32767, "Zed"));
+    }
+    EXPECT_EQ(recordScoreOf(-32768.5f), -32768);
+    EXPECT_EQ(recordScoreOf(-1e9f), -32768);
 }
 
 // A player directory that may not be written: the game starts and plays with an empty record,

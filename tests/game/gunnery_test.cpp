@@ -88,7 +88,11 @@ INSTANTIATE_TEST_SUITE_P(Ships, BroadsideTest,
                                            // 1 x 7 / 5 = 1.4: by 1.3 it is 1, by 1.4 exactly 1
                                            Broadside{"SchoonerAfterAFlight", 6, 2, 2, 5, 0.0f, 1, 1},
                                            Broadside{"AfterFourFlights", 1, 2, 5, 3, 0.0f, 10, 9},
-                                           Broadside{"RankEightAddsFloorFourR2", 1, 8, 1, 3, 0.75f, 8, 7}),
+                                           Broadside{"RankEightAddsFloorFourR2", 1, 8, 1, 3, 0.75f, 8, 7},
+                                           // deviation: broadside-single-precision
+                                           // 70 x 501 passes 32767: 70.14 by 1.3 is 53, by 1.4 50
+                                           Broadside{"PirateAfterFiveHundredEncounters", 8, 2, 1, 500, 0.0f,
+                                                     53, 50}),
                          CaseName());
 
 struct GunLoss {

@@ -324,6 +324,7 @@ TEST(Harbour, GustStepIgnoresThePreviousStepsKey) {
     }
 }
 
+// deviation: gusts-held-on-screen
 // Gusts are not held to the steering range, but they stop at x = 10 and 300 so that the icon, the
 // probe and the arrows stay on the screen.
 TEST(Harbour, GustsStopAtTheScreensEdges) {

@@ -99,6 +99,7 @@ void PrintTo(const Place& p, std::ostream* os) {
 
 class HelpWherever : public testing::TestWithParam<Place> {};
 
+// deviation: help-keeps-cursor
 TEST_P(HelpWherever, LeavesScreenCursorAndColoursAsTheyWereAndTheGameGoesOn) {
     const Place& p = GetParam();
     ScriptedGame g(p.keys);
@@ -174,6 +175,7 @@ TEST(HelpLibrary, AnyKeyButADigitLeavesAtOnceAndIsKept) {
     }
 }
 
+// deviation: help-keeps-cursor
 TEST(HelpLibrary, CursorShownOrHiddenComesBackWhereItWas) {
     ScriptedGame g("{F1}xq");
     g.prepareWithoutStartup();

@@ -299,10 +299,12 @@ TEST(PortServices, OtherKeyAtTheSalePromptBeepsAndAsksAgain) {
     EXPECT_EQ(v.row(14), "Grain(g), Cannon(c) or  Jewels (j) ?");
 }
 
+// deviation: negative-quantity-refused
+// deviation: large-quantity-refused
 // A quantity that is no number, or a negative one, is asked for again; so is one that becomes -1
-// only once it is held in single precision.
-TEST(PortServices, QuantityThatIsNoNumberOrNegativeIsAskedAgain) {
-    for (const std::string typed : {"abc", "-3", "-0.49999999"}) {
+// only once it is held in single precision, and one too large for a 16-bit integer.
+TEST(PortServices, QuantityThatIsNoNumberNegativeOrTooLargeIsAskedAgain) {
+    for (const std::string typed : {"abc", "-3", "-0.49999999", "40000", "1E9"}) {
         PortVisit refused("1" + typed + "{Enter}");  // stops at the prompt asked again
         refused.run();
         // The complaint follows the typed text; the prompt comes again on the next row.
@@ -317,6 +319,7 @@ TEST(PortServices, QuantityThatIsNoNumberOrNegativeIsAskedAgain) {
     }
 }
 
+// deviation: wide-money
 // A sale may carry the money past 32767: it is kept, and the next menu ends the game with the
 // money overload.
 TEST(PortServices, LargeSaleEndsInTheMoneyOverload) {
@@ -331,6 +334,7 @@ TEST(PortServices, LargeSaleEndsInTheMoneyOverload) {
     EXPECT_TRUE(overload);
 }
 
+// deviation: wide-money
 // Prize money gathered from many prizes may pass 32767 before the next visit to Copenhagen: it
 // is paid out whole, and the menu that follows ends the game with the money overload.
 TEST(PortServices, PrizeMoneyPast16BitsIsPaidAndEndsInTheMoneyOverload) {

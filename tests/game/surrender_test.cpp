@@ -28,6 +28,7 @@ struct Prize {
 
 class PrizeTest : public ::testing::TestWithParam<Prize> {};
 
+// deviation: wide-money
 // The taels, points and grain are taken; the prize crew leaves; the prize reaches Copenhagen only
 // when the draw is above the rank level.
 TEST_P(PrizeTest, TakesTheCargoAndSendsThePrizeToCopenhagen) {
@@ -116,6 +117,21 @@ TEST(Surrender, APrizeCrewThatLeavesTooFewMenLosesTheShip) {
     EXPECT_EQ(s.prizeMoney, 0);
     EXPECT_EQ(g.row(5), fullRow("Sorry!"));
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(g.row(r).find("Copenhagen"), std::string::npos) << r;
+}
+
+// deviation: wide-money
+// The taels of a surrendered ship may carry the money past 32767: they are kept, and the next
+// redraw of the chart's panel ends the game with the money overload.
+TEST(Surrender, TaelsPast16BitsEndInTheMoneyOverloadOnTheChart) {
+    ScriptedGame g("s{Enter}");
+    prepareBeaten(g, kPirateShip);
+    g.game.s.taels = 32000;
+    g.run(Phase::Surrender);
+    EXPECT_EQ(g.error, "");
+    EXPECT_EQ(g.game.s.taels, 33500);
+    bool overload = false;
+    for (int r = 1; r <= 25; ++r) overload = overload || trimmed(g.row(r)) == "The veight of all your money";
+    EXPECT_TRUE(overload);
 }
 
 // A surrendered ship that is sunk scores its points twice; its taels are taken once, and its

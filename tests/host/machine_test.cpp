@@ -226,6 +226,7 @@ TEST(MachineLineInput, TheHostKnowsWhileALineIsReadButNotWhileTheHelpRunsInsideI
     fs::remove_all(dir);
 }
 
+// deviation: large-quantity-refused
 TEST_F(MachineFixture, InputIntegerAsksAgainUntilItGetsAFittingNumber) {
     host.setScript("12abc{Enter}40000{Enter}-3{Enter}2.5{Enter}");
     m.locate(1, 1);
