@@ -17,39 +17,23 @@
 #include <thread>
 #include <vector>
 
+#include "bench/window/real_clock_host.h"
 #include "host/window/audio.h"
-#include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/memory_files.h"
 
 namespace {
 
 using namespace bm;
 
 // The sound card and the clock of the window host, and nothing else.
-class SoundOnlyHost : public Host {
+class SoundOnlyHost : public RealClockHost {
   public:
-    void attachKeys(KeySink*) override {}
-    Nanos now() override { return hostClock(); }
-    void waitUntil(Nanos deadline) override {
-        const Nanos left = deadline - hostClock();
-        if (left > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(left));
-    }
-    void onPoll() override {}
-    void idle() override {}
-    void present(const FrameView&) override {}
+    SoundOnlyHost() { model = 0xFC; }
     void sound(const SoundEvent& event) override {
         if (audio) audio->play(event);
     }
-    FileStore& files() override { return files_; }
-    void report(const std::string&) override {}
-    std::string timeOfDay() override { return "00:00:00"; }
-    uint8_t machineModel() const override { return 0xFC; }
 
     std::unique_ptr<SdlAudio> audio = std::make_unique<SdlAudio>(false);
-
-  private:
-    MemoryFileStore files_;  // the tune reads and writes no file
 };
 
 // A tune of about 30 seconds at tempo 160 in normal articulation: every note is followed by a
@@ -113,25 +97,12 @@ std::vector<size_t> onsets(const std::vector<int16_t>& samples, size_t quiet) {
 }
 
 // The platform on a virtual clock, to take the tune's sound events without waiting for them.
-class VirtualHost : public Host {
+class VirtualHost : public NullHost {
   public:
-    void attachKeys(KeySink*) override {}
-    Nanos now() override { return clock_; }
-    void waitUntil(Nanos deadline) override { clock_ = std::max(clock_, deadline); }
-    void onPoll() override {}
-    void idle() override {}
-    void present(const FrameView&) override {}
+    VirtualHost() { model = 0xFC; }
     void sound(const SoundEvent& event) override { events.push_back(event); }
-    FileStore& files() override { return files_; }
-    void report(const std::string&) override {}
-    std::string timeOfDay() override { return "00:00:00"; }
-    uint8_t machineModel() const override { return 0xFC; }
 
     std::vector<SoundEvent> events;
-
-  private:
-    Nanos clock_ = 0;
-    MemoryFileStore files_;  // the tune reads and writes no file
 };
 
 // The onsets' distance from their cumulative places, in samples: the last one and the worst one.

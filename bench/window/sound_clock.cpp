@@ -18,11 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/window/real_clock_host.h"
 #include "host/speaker/speaker_synth.h"
 #include "host/window/audio.h"
-#include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/memory_files.h"
 
 namespace {
 
@@ -45,31 +44,17 @@ struct TappedDevice {
     }
 };
 
-class ClockHost : public Host {
+class ClockHost : public RealClockHost {
   public:
     explicit ClockHost(TappedDevice& tap) : tap_(tap) {}
-    void attachKeys(KeySink*) override {}
-    Nanos now() override { return hostClock(); }
-    void waitUntil(Nanos deadline) override {
-        const Nanos left = deadline - hostClock();
-        if (left > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(left));
-    }
-    void onPoll() override {}
-    void idle() override {}
-    void present(const FrameView&) override {}
     void sound(const SoundEvent& event) override {
         SDL_LockAudioDevice(tap_.device);
         tap_.synth.push(event);
         SDL_UnlockAudioDevice(tap_.device);
     }
-    FileStore& files() override { return files_; }
-    void report(const std::string&) override {}
-    std::string timeOfDay() override { return "00:00:00"; }
-    uint8_t machineModel() const override { return 0xFF; }
 
   private:
     TappedDevice& tap_;
-    MemoryFileStore files_;  // the tune reads and writes no file
 };
 
 constexpr const char* kPhrase = "O3C8D8E8F8G8A8B8O4C8O3G4E4F8D8C16D16E16F16G4A8G8F8E8D8C2";
