@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "platform/display.h"
 
@@ -150,11 +151,17 @@ std::vector<KeyEvent> KeyTranslator::text(std::string_view utf8) {
         // A letter typed as another, or not typed at all, is said once, never silently.
         if ((typed.nearest || !typed.code) && noted_.insert(*c).second) {
             const std::string letter(utf8.substr(from, at - from));
-            const std::string note = typed.code ? letter + " typed as " +
-                                                      std::string(1, static_cast<char>(*typed.code)) +
-                                                      ": the screen has no " + letter
-                                                : letter + " not typed: the screen has no such letter";
-            note_ = note_ ? *note_ + "; " + note : note;
+            std::string note = note_ ? *note_ + "; " : std::string();
+            note += letter;
+            if (typed.code) {
+                note += " typed as ";
+                note += static_cast<char>(*typed.code);
+                note += ": the screen has no ";
+                note += letter;
+            } else {
+                note += " not typed: the screen has no such letter";
+            }
+            note_ = std::move(note);
         }
     }
     return keys;
