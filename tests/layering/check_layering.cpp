@@ -1,5 +1,5 @@
-// brinemark_check_layering SOURCE_ROOT: lists every include that breaks the layering and fails
-// when there is one.
+// brinemark_check_layering SOURCE_ROOT: lists every include that breaks a rule of the layering (one
+// line for each rule it breaks) and fails when there is one.
 // brinemark_check_layering --listed SOURCE_ROOT: lists every source no CMakeLists.txt names, so
 // that nothing builds it, and fails when there is one.
 #include <cstdio>
@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     }
     const auto violations = bm::layering::check(argv[1]);
     for (const auto& v : violations) std::printf("%s\n", bm::layering::describe(v).c_str());
-    if (!violations.empty()) std::printf("%zu includes break the layering\n", violations.size());
+    if (!violations.empty())
+        std::printf("%zu %s of the layering's rules\n", violations.size(),
+                    violations.size() == 1 ? "breach" : "breaches");
     return violations.empty() ? 0 : 1;
 }
