@@ -7,39 +7,58 @@
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
-import { fileURLToPath } from 'node:url';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const webDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
-const { chromium } = await import(path.join(root, 'tests/web/node_modules/playwright-core/index.mjs'));
+const {chromium} = await import(path.join(root, 'tests/web/node_modules/playwright-core/index.mjs'));
 
 // ---- Sizes ----------------------------------------------------------------------------------------
-const files = ['index.html', 'page.js', 'page.css', 'sw.js', 'manifest.webmanifest', 'brinemark.js', 'brinemark.wasm',
-  'icon-64.png', 'icon-128.png', 'icon-192.png', 'icon-256.png', 'icon-512.png', 'data/engel.pic', 'data/aim.pic', 'data/map.pic', 'data/figures.dat',
-  'data/h.dat'];
+// The page's files are the web build's top folder's of the kinds it serves; the data files' names
+// come from the module the build makes of the game's list of them.
+const dataFiles = fs.readFileSync(path.join(webDir, 'data_files.js'), 'utf8');
+const {DATA_FILES} = await import('data:text/javascript,' + encodeURIComponent(dataFiles));
+const served = /\.(html|js|css|webmanifest|wasm|png)$/;
+const files = fs.readdirSync(webDir)
+                  .filter((file) => served.test(file) && fs.statSync(path.join(webDir, file)).isFile())
+                  .sort()
+                  .concat(DATA_FILES.map((name) => 'data/' + name));
 let total = 0;
 let totalGzip = 0;
 let program = 0;
 for (const file of files) {
   const bytes = fs.readFileSync(path.join(webDir, file));
-  const gzip = zlib.gzipSync(bytes, { level: 9 }).length;
+  const gzip = zlib.gzipSync(bytes, {level: 9}).length;
   total += bytes.length;
   totalGzip += gzip;
   if (file === 'brinemark.js' || file === 'brinemark.wasm') program += gzip;
-  console.log(`${file.padEnd(22)} ${String(bytes.length).padStart(8)} bytes, ${String(gzip).padStart(7)} gzip -9`);
+  console.log(
+      `${file.padEnd(22)} ${String(bytes.length).padStart(8)} bytes, ${String(gzip).padStart(7)} gzip -9`);
 }
-console.log(`${'all'.padEnd(22)} ${String(total).padStart(8)} bytes, ${String(totalGzip).padStart(7)} gzip -9`);
-console.log(`the program (brinemark.js + brinemark.wasm): ${program} bytes compressed (goal: under 1,000,000)`);
+console.log(
+    `${'all'.padEnd(22)} ${String(total).padStart(8)} bytes, ${String(totalGzip).padStart(7)} gzip -9`);
+console.log(
+    `the program (brinemark.js + brinemark.wasm): ${program} bytes compressed (goal: under 1,000,000)`);
 
 // ---- The page in headless Chromium ----------------------------------------------------------------
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-  '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+const TYPES = {
+  '.html': 'text/html',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json'
+};
 const server = http.createServer((request, response) => {
   const name = new URL(request.url, 'http://127.0.0.1').pathname;
   const file = path.join(webDir, name.endsWith('/') ? name + 'index.html' : name);
-  if (!file.startsWith(webDir) || !fs.existsSync(file)) { response.writeHead(404); response.end(); return; }
-  response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+  if (!file.startsWith(webDir) || !fs.existsSync(file)) {
+    response.writeHead(404);
+    response.end();
+    return;
+  }
+  response.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
   fs.createReadStream(file).pipe(response);
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -60,7 +79,9 @@ function descendants(pid) {
       const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
       const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
       if (parent === pid) all.push(...descendants(Number(entry)));
-    } catch (error) { /* gone meanwhile */ }
+    } catch (error) {
+      // Gone meanwhile.
+    }
   }
   return all;
 }
@@ -71,7 +92,9 @@ function cpuSeconds() {
     try {
       const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
       sum += Number(fields[11]) + Number(fields[12]);
-    } catch (error) { /* gone meanwhile */ }
+    } catch (error) {
+      // Gone meanwhile.
+    }
   }
   return sum / ticks;
 }
@@ -87,16 +110,17 @@ for (let run = 0; run < 5; ++run) {
   const page = await context.newPage();
   const begin = Date.now();
   await page.goto(origin + '/?clock=12:00:07&noworker');
-  await page.waitForFunction(() => window.brinemark.phase === 'ready', null, { polling: 5 });
+  await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {polling: 5});
   const ready = Date.now() - begin;
   const clicked = Date.now();
   await page.click('#gate');
-  await page.waitForFunction(() => window.brinemark.waiting, null, { polling: 5 });
-  runs.push({ ready, title: Date.now() - clicked });
+  await page.waitForFunction(() => window.brinemark.waiting, null, {polling: 5});
+  runs.push({ready, title: Date.now() - clicked});
   await context.close();
 }
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
-console.log(`navigation to the page ready to start: median ${median(runs.map((r) => r.ready))} ms over 5 loads`);
+console.log(
+    `navigation to the page ready to start: median ${median(runs.map((r) => r.ready))} ms over 5 loads`);
 console.log(`the start click to the title waiting for a key: median ${median(runs.map((r) => r.title))} ms`);
 
 const context = await browser.newContext();
@@ -113,7 +137,8 @@ await page.waitForFunction(() => window.brinemark.waiting);
 await new Promise((resolve) => setTimeout(resolve, 2000));
 const waiting = await cpuOver(10);
 console.log(`headless Chromium with an empty page: ${idleBrowser.toFixed(2)} % of one core over 10 s`);
-console.log(`headless Chromium with the title waiting for a key: ${waiting.toFixed(2)} % of one core over 10 s ` +
-  '(all the browser\'s processes)');
+console.log(
+    `headless Chromium with the title waiting for a key: ${waiting.toFixed(2)} % of one core over 10 s ` +
+    '(all the browser\'s processes)');
 await browser.close();
 server.close();

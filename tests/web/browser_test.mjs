@@ -8,7 +8,7 @@
 //
 // Exit status 0 when every check passes, 1 when one fails, 77 (skipped) when something it needs
 // is missing; under CI (CI set) a missing piece is a failure.
-import { execFileSync } from 'node:child_process';
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -19,7 +19,6 @@ const [webArg, runnerArg] = process.argv.slice(2);
 const webDir = webArg && path.resolve(webArg);
 const runner = runnerArg && path.resolve(runnerArg);
 const CHROMIUM = process.env.BRINEMARK_CHROMIUM || '/usr/bin/chromium';
-const DATA = ['engel.pic', 'aim.pic', 'map.pic', 'figures.dat', 'h.dat'];
 
 function missing(what) {
   console.error('browser test: ' + what);
@@ -27,13 +26,20 @@ function missing(what) {
 }
 
 if (!webDir || !runner) missing('usage: node browser_test.mjs WEB_BUILD_DIR BRINEMARK_HEADLESS');
-for (const file of ['index.html', 'page.js', 'brinemark.js', 'brinemark.wasm', 'data/h.dat'])
-  if (!fs.existsSync(path.join(webDir, file))) missing('the web build has no ' + file + ' (make web builds it)');
+const built = (file) => {
+  if (!fs.existsSync(path.join(webDir, file)))
+    missing('the web build has no ' + file + ' (make web builds it)');
+};
+['index.html', 'page.js', 'data_files.js', 'brinemark.js', 'brinemark.wasm'].forEach(built);
+// The data files' names, from the module the web build makes of the game's list for the page.
+const dataFiles = fs.readFileSync(path.join(webDir, 'data_files.js'), 'utf8');
+const {DATA_FILES} = await import('data:text/javascript,' + encodeURIComponent(dataFiles));
+DATA_FILES.forEach((name) => built('data/' + name));
 if (!fs.existsSync(runner)) missing('no headless runner at ' + runner);
 if (!fs.existsSync(CHROMIUM)) missing('no Chromium at ' + CHROMIUM + ' (make deps installs it)');
 let chromium;
 try {
-  ({ chromium } = await import('playwright-core'));
+  ({chromium} = await import('playwright-core'));
 } catch (error) {
   missing('playwright-core is not installed (make deps runs npm ci in tests/web)');
 }
@@ -55,7 +61,8 @@ function decodePng(file) {
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0) throw new Error(file + ': not 8-bit RGB');
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0)
+        throw new Error(file + ': not 8-bit RGB');
       channels = body[9] === 6 ? 4 : 3;
     }
     if (type === 'IDAT') idat.push(body);
@@ -81,8 +88,9 @@ function decodePng(file) {
     }
   }
   const rgb = new Uint8Array(width * height * 3);
-  for (let i = 0; i < width * height; ++i) for (let k = 0; k < 3; ++k) rgb[i * 3 + k] = pixels[i * channels + k];
-  return { width, height, rgb };
+  for (let i = 0; i < width * height; ++i)
+    for (let k = 0; k < 3; ++k) rgb[i * 3 + k] = pixels[i * channels + k];
+  return {width, height, rgb};
 }
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'brinemark-browser-'));
@@ -90,11 +98,12 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'brinemark-browser-'));
 // Plays the keys on the runner in `dir` (made with the data files when new); the screen's text
 // rows and pixels where it stops.
 function reference(clock, keys, dir = fs.mkdtempSync(path.join(scratch, 'run-'))) {
-  for (const f of DATA) if (!fs.existsSync(path.join(dir, f))) fs.copyFileSync(path.join(webDir, 'data', f), path.join(dir, f));
+  for (const f of DATA_FILES)
+    if (!fs.existsSync(path.join(dir, f))) fs.copyFileSync(path.join(webDir, 'data', f), path.join(dir, f));
   const png = path.join(dir, 'screen.png');
-  const screen = execFileSync(runner, ['--dir', dir, '--clock', clock, '--keys', keys, '--screen', '--png', png],
-    { encoding: 'utf8' });
-  return { screen, picture: decodePng(png), dir };
+  const screen = execFileSync(
+      runner, ['--dir', dir, '--clock', clock, '--keys', keys, '--screen', '--png', png], {encoding: 'utf8'});
+  return {screen, picture: decodePng(png), dir};
 }
 
 // Whether `spoken` is what a screen reader hears of the runner's screen: its rows with picture
@@ -109,7 +118,9 @@ function readsAs(screen, spoken) {
     const cells = [...row];
     const said = [...line];
     return said.length <= cells.length && !line.endsWith(' ') &&
-      cells.every((c, k) => k < said.length ? said[k] === c || (picture(c) && said[k] === ' ') : c === ' ' || picture(c));
+        cells.every(
+            (c, k) =>
+                k < said.length ? said[k] === c || (picture(c) && said[k] === ' ') : c === ' ' || picture(c));
   };
   const match = (i, j) => {
     if (i === rows.length) return j === heard.length;
@@ -121,8 +132,14 @@ function readsAs(screen, spoken) {
 
 // ---- The page's server ---------------------------------------------------------------------------
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-  '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+const TYPES = {
+  '.html': 'text/html',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json'
+};
 let hidden = null;  // a file the server answers 404 for
 const server = http.createServer((request, response) => {
   const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
@@ -137,7 +154,7 @@ const server = http.createServer((request, response) => {
     response.end();
     return;
   }
-  response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+  response.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
   fs.createReadStream(file).pipe(response);
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -171,7 +188,9 @@ const problems = [];  // console errors, page errors and requests to elsewhere, 
 async function openPage(query, options = {}) {
   const context = options.context || await browser.newContext(options.contextOptions || {});
   const page = await context.newPage();
-  page.on('console', (message) => { if (message.type() === 'error') problems.push('console: ' + message.text()); });
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push('console: ' + message.text());
+  });
   page.on('pageerror', (error) => problems.push('page error: ' + error.message));
   page.on('request', (request) => {
     const url = new URL(request.url());
@@ -179,40 +198,46 @@ async function openPage(query, options = {}) {
       problems.push('request outside the origin: ' + request.url());
   });
   await page.goto(origin + '/' + query);
-  return { context, page };
+  return {context, page};
 }
 
-async function start(page, { touch = false } = {}) {
-  await page.waitForFunction(() => window.brinemark.phase === 'ready', null, { timeout: 30000 });
-  if (touch) await page.tap('#gate');
-  else await page.click('#gate');
+async function start(page, {touch = false} = {}) {
+  await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {timeout: 30000});
+  if (touch) {
+    await page.tap('#gate');
+  } else {
+    await page.click('#gate');
+  }
 }
 
 async function waitForKeyWait(page) {
-  await page.waitForFunction(() => window.brinemark.waiting || window.brinemark.phase === 'ended', null,
-    { timeout: 30000 });
+  await page.waitForFunction(
+      () => window.brinemark.waiting || window.brinemark.phase === 'ended', null, {timeout: 30000});
 }
 
 async function canvasRgb(page) {
-  const rgba = await page.evaluate(() => Array.from(
-    document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 200).data));
+  const rgba = await page.evaluate(
+      () => Array.from(document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 200).data));
   const rgb = new Uint8Array(320 * 200 * 3);
-  for (let i = 0; i < 320 * 200; ++i) for (let c = 0; c < 3; ++c) rgb[i * 3 + c] = rgba[i * 4 + c];
+  for (let i = 0; i < 320 * 200; ++i)
+    for (let c = 0; c < 3; ++c) rgb[i * 3 + c] = rgba[i * 4 + c];
   return rgb;
 }
 
 async function expectScreen(page, ref) {
   const rgb = await canvasRgb(page);
   expect(ref.picture.width === 320 && ref.picture.height === 200, 'the runner\'s picture is not 320x200');
+  const want = ref.picture.rgb;
   let differ = 0;
   let first = -1;
-  for (let i = 0; i < rgb.length; i += 3)
-    if (rgb[i] !== ref.picture.rgb[i] || rgb[i + 1] !== ref.picture.rgb[i + 1] || rgb[i + 2] !== ref.picture.rgb[i + 2]) {
+  for (let i = 0; i < rgb.length; i += 3) {
+    if (rgb[i] !== want[i] || rgb[i + 1] !== want[i + 1] || rgb[i + 2] !== want[i + 2]) {
       if (first < 0) first = i / 3;
       ++differ;
     }
-  expect(differ === 0, differ + ' pixels differ from the runner\'s, the first at x=' + (first % 320) + ' y=' +
-    Math.floor(first / 320));
+  }
+  const at = 'x=' + (first % 320) + ' y=' + Math.floor(first / 320);
+  expect(differ === 0, differ + ' pixels differ from the runner\'s, the first at ' + at);
 }
 
 const CLOCK = '12:00:07';
@@ -221,14 +246,14 @@ const POINTS = [
   ['title', ''],
   ['chart', CHART],
   ['a cannon battle', CHART + '6as'],
-  ['a port', CHART + '2f136x' + '4'.repeat(10) + '{none}'.repeat(40)],
+  ['a port', `${CHART}2f136x${'4'.repeat(10)}${'{none}'.repeat(40)}`],
 ];
 
 for (const [name, keys] of POINTS) {
   await check('the page shows ' + name + ' as the runner does, and reads its text aloud', async () => {
     const ref = reference(CLOCK, keys);
     const query = '?clock=' + CLOCK + '&read' + (keys ? '&keys=' + encodeURIComponent(keys) : '');
-    const { context, page } = await openPage(query);
+    const {context, page} = await openPage(query);
     await start(page);
     await waitForKeyWait(page);
     await expectScreen(page, ref);
@@ -251,100 +276,124 @@ async function type(page, keys) {
 const NAME_KEYS = ['x', '0', 'T', 'o', 'm', 'Enter', 'Enter'];
 
 await check('the music of sound switched on reaches Web Audio', async () => {
-  const { context, page } = await openPage('?clock=' + CLOCK + '&keys=x1');
+  const {context, page} = await openPage('?clock=' + CLOCK + '&keys=x1');
   await start(page);
-  await page.waitForFunction(() => window.brinemark.loudest > 0.2, null, { timeout: 10000 });
+  await page.waitForFunction(() => window.brinemark.loudest > 0.2, null, {timeout: 10000});
   await context.close();
 });
 
-await check('a key starts the page without reaching the game; F1 opens the game\'s help, not the browser\'s; ' +
-  'the page\'s own keys never reach the game', async () => {
-  const { context, page } = await openPage('?clock=' + CLOCK);
-  await page.waitForFunction(() => window.brinemark.phase === 'ready', null, { timeout: 30000 });
-  await page.keyboard.press('x');
-  await waitForKeyWait(page);
-  await expectScreen(page, reference(CLOCK, ''));
-  await type(page, [...NAME_KEYS, 'F1']);
-  const help = reference(CLOCK, CHART + '{F1}');
-  await expectScreen(page, help);
-  const waits = await page.evaluate(() => window.brinemark.waits);
-  await page.keyboard.press('Alt+m');
-  expect(await page.title() === 'Brinemark (muted)', 'Alt+M did not mute: ' + await page.title());
-  await page.keyboard.press('Alt+m');
-  expect(await page.title() === 'Brinemark', 'Alt+M did not unmute');
-  // Space works the focused switch, as a keyboard's user expects, and does not reach the game.
-  await page.focus('#read-aloud');
-  await page.keyboard.press(' ');
-  expect(await page.isChecked('#read-aloud'), 'Space did not work the switch');
-  await page.waitForTimeout(200);
-  expect(await page.evaluate(() => window.brinemark.waiting) && await page.evaluate(() => window.brinemark.waits) === waits,
-    'a page key reached the game');
-  await expectScreen(page, help);
-  await context.close();
-});
+await check(
+    'a key starts the page without reaching the game; F1 opens the game\'s help, not the browser\'s; ' +
+        'the page\'s own keys never reach the game',
+    async () => {
+      const {context, page} = await openPage('?clock=' + CLOCK);
+      await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {timeout: 30000});
+      await page.keyboard.press('x');
+      await waitForKeyWait(page);
+      await expectScreen(page, reference(CLOCK, ''));
+      await type(page, [...NAME_KEYS, 'F1']);
+      const help = reference(CLOCK, CHART + '{F1}');
+      await expectScreen(page, help);
+      const waits = await page.evaluate(() => window.brinemark.waits);
+      await page.keyboard.press('Alt+m');
+      expect(await page.title() === 'Brinemark (muted)', 'Alt+M did not mute: ' + await page.title());
+      await page.keyboard.press('Alt+m');
+      expect(await page.title() === 'Brinemark', 'Alt+M did not unmute');
+      // Space works the focused switch, as a keyboard's user expects, and does not reach the game.
+      await page.focus('#read-aloud');
+      await page.keyboard.press(' ');
+      expect(await page.isChecked('#read-aloud'), 'Space did not work the switch');
+      await page.waitForTimeout(200);
+      expect(
+          await page.evaluate(() => window.brinemark.waiting) &&
+              await page.evaluate(() => window.brinemark.waits) === waits,
+          'a page key reached the game');
+      await expectScreen(page, help);
+      await context.close();
+    });
 
 await check('the screenshot button downloads the exact screen', async () => {
   const ref = reference(CLOCK, CHART);
-  const { context, page } = await openPage('?clock=' + CLOCK + '&keys=' + encodeURIComponent(CHART));
+  const {context, page} = await openPage('?clock=' + CLOCK + '&keys=' + encodeURIComponent(CHART));
   await start(page);
   await waitForKeyWait(page);
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
-  expect(/^brinemark-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()), 'named ' + download.suggestedFilename());
+  expect(
+      /^brinemark-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()),
+      'named ' + download.suggestedFilename());
   const file = path.join(scratch, 'download.png');
   await download.saveAs(file);
   const shot = decodePng(file);
   expect(shot.width === 320 && shot.height === 200, 'the screenshot is not 320x200');
-  expect(Buffer.compare(Buffer.from(shot.rgb), Buffer.from(ref.picture.rgb)) === 0, 'the screenshot differs from the runner\'s');
+  expect(
+      Buffer.compare(Buffer.from(shot.rgb), Buffer.from(ref.picture.rgb)) === 0,
+      'the screenshot differs from the runner\'s');
   await context.close();
 });
 
-await check('each scale mode fills the page at its shape, a canvas pixel to each pixel of a high-density screen',
-  async () => {
-    const { context, page } = await openPage('?clock=' + CLOCK + '&keys=' + encodeURIComponent(CHART),
-      { contextOptions: { viewport: { width: 1000, height: 800 }, deviceScaleFactor: 2 } });
-    await start(page);
-    await waitForKeyWait(page);
-    for (const mode of ['sharp', 'pixel', 'square']) {
-      await page.selectOption('#scale', mode);
-      const view = await page.evaluate(() => {
-        const canvas = document.getElementById('view');
-        const box = canvas.getBoundingClientRect();
-        const stage = document.getElementById('stage').getBoundingClientRect();
-        const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-        const screen = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 200).data;
-        // Where the picture has whole pixels per screen pixel, each shows its screen pixel.
-        let wrong = 0;
-        const sx = canvas.width / 320;
-        const sy = canvas.height / 200;
-        if (Number.isInteger(sx) && Number.isInteger(sy))
-          for (let y = 0; y < canvas.height; ++y)
-            for (let x = 0; x < canvas.width; ++x)
-              for (let c = 0; c < 3; ++c)
-                if (shown[(y * canvas.width + x) * 4 + c] !== screen[(Math.floor(y / sy) * 320 + Math.floor(x / sx)) * 4 + c])
-                  ++wrong;
-        return { width: canvas.width, height: canvas.height, cssWidth: box.width, cssHeight: box.height,
-          left: box.left - stage.left, right: stage.right - box.right, top: box.top - stage.top,
-          bottom: stage.bottom - box.bottom, wrong };
-      });
-      expect(view.width === view.cssWidth * 2 && view.height === view.cssHeight * 2,
-        mode + ': the canvas is scaled again by the browser: ' + JSON.stringify(view));
-      expect(Math.abs(view.left - view.right) <= 1 && Math.abs(view.top - view.bottom) <= 1,
-        mode + ': the picture is not centred: ' + JSON.stringify(view));
-      if (mode === 'sharp') expect(Math.abs(view.width / view.height - 4 / 3) < 0.01, 'sharp is not 4:3');
-      if (mode !== 'sharp') {
-        expect(view.width % 320 === 0 && view.height % 200 === 0, mode + ': no whole pixels: ' + JSON.stringify(view));
-        expect(view.wrong === 0, mode + ': ' + view.wrong + ' colour values differ from the screen\'s');
+await check(
+    'each scale mode fills the page at its shape, a canvas pixel to each pixel of a high-density screen',
+    async () => {
+      const {context, page} = await openPage(
+          '?clock=' + CLOCK + '&keys=' + encodeURIComponent(CHART),
+          {contextOptions: {viewport: {width: 1000, height: 800}, deviceScaleFactor: 2}});
+      await start(page);
+      await waitForKeyWait(page);
+      for (const mode of ['sharp', 'pixel', 'square']) {
+        await page.selectOption('#scale', mode);
+        const view = await page.evaluate(() => {
+          const canvas = document.getElementById('view');
+          const box = canvas.getBoundingClientRect();
+          const stage = document.getElementById('stage').getBoundingClientRect();
+          const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+          const screen = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 200).data;
+          // Where the picture has whole pixels per screen pixel, each shows its screen pixel.
+          let wrong = 0;
+          const sx = canvas.width / 320;
+          const sy = canvas.height / 200;
+          if (Number.isInteger(sx) && Number.isInteger(sy))
+            for (let y = 0; y < canvas.height; ++y)
+              for (let x = 0; x < canvas.width; ++x)
+                for (let c = 0; c < 3; ++c)
+                  if (shown[(y * canvas.width + x) * 4 + c] !==
+                      screen[(Math.floor(y / sy) * 320 + Math.floor(x / sx)) * 4 + c])
+                    ++wrong;
+          return {
+            width: canvas.width,
+            height: canvas.height,
+            cssWidth: box.width,
+            cssHeight: box.height,
+            left: box.left - stage.left,
+            right: stage.right - box.right,
+            top: box.top - stage.top,
+            bottom: stage.bottom - box.bottom,
+            wrong
+          };
+        });
+        expect(
+            view.width === view.cssWidth * 2 && view.height === view.cssHeight * 2,
+            mode + ': the canvas is scaled again by the browser: ' + JSON.stringify(view));
+        expect(
+            Math.abs(view.left - view.right) <= 1 && Math.abs(view.top - view.bottom) <= 1,
+            mode + ': the picture is not centred: ' + JSON.stringify(view));
+        if (mode === 'sharp') expect(Math.abs(view.width / view.height - 4 / 3) < 0.01, 'sharp is not 4:3');
+        if (mode !== 'sharp') {
+          expect(
+              view.width % 320 === 0 && view.height % 200 === 0,
+              mode + ': no whole pixels: ' + JSON.stringify(view));
+          expect(view.wrong === 0, mode + ': ' + view.wrong + ' colour values differ from the screen\'s');
+        }
+        if (mode === 'square') expect(view.width / 320 === view.height / 200, 'square pixels are not square');
       }
-      if (mode === 'square') expect(view.width / 320 === view.height / 200, 'square pixels are not square');
-    }
-    await context.close();
-  });
+      await context.close();
+    });
 
 await check('the touch panel plays a move', async () => {
   const ref = reference(CLOCK, CHART + '6');
-  const { context, page } = await openPage('?clock=' + CLOCK + '&keys=' + encodeURIComponent(CHART),
-    { contextOptions: { hasTouch: true, isMobile: true, viewport: { width: 800, height: 1000 } } });
-  await start(page, { touch: true });
+  const {context, page} = await openPage(
+      '?clock=' + CLOCK + '&keys=' + encodeURIComponent(CHART),
+      {contextOptions: {hasTouch: true, isMobile: true, viewport: {width: 800, height: 1000}}});
+  await start(page, {touch: true});
   await waitForKeyWait(page);
   expect(await page.isVisible('#touch-keys'), 'the key panel is not shown on a touch screen');
   await page.tap('#touch-keys button[data-key="6"]');
@@ -356,9 +405,10 @@ await check('the touch panel plays a move', async () => {
 await check('the touch panel\'s text field types the captain\'s name', async () => {
   // Past the sound menu and the ship's picture to the name's question.
   const ref = reference(CLOCK, 'x0xTom{Enter}{Enter}');
-  const { context, page } = await openPage('?clock=' + CLOCK + '&keys=x0x',
-    { contextOptions: { hasTouch: true, isMobile: true, viewport: { width: 800, height: 1000 } } });
-  await start(page, { touch: true });
+  const {context, page} = await openPage(
+      '?clock=' + CLOCK + '&keys=x0x',
+      {contextOptions: {hasTouch: true, isMobile: true, viewport: {width: 800, height: 1000}}});
+  await start(page, {touch: true});
   await waitForKeyWait(page);
   await page.fill('#typed', 'Tom');
   await page.tap('#typing button');
@@ -372,13 +422,13 @@ await check('the touch panel\'s text field types the captain\'s name', async () 
 await check('the record of a finished game is still there after a reload', async () => {
   // A sinking for 30 points, then Esc: the name for the record, and the game ends. The runner
   // plays it too, then shows the title with the record it left.
-  const game = CHART + '6ab' + 'f'.repeat(20) + 's{Esc}{Esc}xTom{Enter}x';
+  const game = `${CHART}6ab${'f'.repeat(20)}s{Esc}{Esc}xTom{Enter}x`;
   const first = reference(CLOCK, game);
   const ref = reference(CLOCK, '', first.dir);
   expect(ref.screen.includes('Tom'), 'the runner kept no record');
-  const { context, page } = await openPage('?clock=' + CLOCK + '&keys=' + encodeURIComponent(game));
+  const {context, page} = await openPage('?clock=' + CLOCK + '&keys=' + encodeURIComponent(game));
   await start(page);
-  await page.waitForFunction(() => window.brinemark.phase === 'ended', null, { timeout: 30000 });
+  await page.waitForFunction(() => window.brinemark.phase === 'ended', null, {timeout: 30000});
   expect(await page.evaluate(() => window.brinemark.exitStatus) === 0, 'the game did not end well');
   await page.evaluate(() => window.brinemark.writes);
   await page.goto(origin + '/?clock=' + CLOCK);
@@ -389,13 +439,13 @@ await check('the record of a finished game is still there after a reload', async
 });
 
 await check('the page can be installed, and once loaded it plays offline', async () => {
-  const { context, page } = await openPage('?clock=' + CLOCK);
-  await page.waitForFunction(() => window.brinemark.phase === 'ready', null, { timeout: 30000 });
+  const {context, page} = await openPage('?clock=' + CLOCK);
+  await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {timeout: 30000});
   await page.evaluate(() => navigator.serviceWorker.ready);
   const session = await context.newCDPSession(page);
   // The test's browser contexts are private ones, where nothing is installed.
-  const installabilityErrors = (await session.send('Page.getInstallabilityErrors')).installabilityErrors
-    .filter((error) => error.errorId !== 'in-incognito');
+  const installabilityErrors = (await session.send('Page.getInstallabilityErrors'))
+                                   .installabilityErrors.filter((error) => error.errorId !== 'in-incognito');
   expect(installabilityErrors.length === 0, 'not installable: ' + JSON.stringify(installabilityErrors));
   await context.setOffline(true);
   await page.reload();
@@ -408,8 +458,8 @@ await check('the page can be installed, and once loaded it plays offline', async
 await check('a data file that cannot load is named, with the reason', async () => {
   hidden = '/data/map.pic';
   try {
-    const { context, page } = await openPage('?noworker');
-    await page.waitForFunction(() => window.brinemark.phase === 'failed', null, { timeout: 30000 });
+    const {context, page} = await openPage('?noworker');
+    await page.waitForFunction(() => window.brinemark.phase === 'failed', null, {timeout: 30000});
     const text = await page.textContent('#loading-text');
     expect(text.includes('"map.pic"') && text.includes('404'), 'the page says: ' + text);
     await context.close();
@@ -427,6 +477,6 @@ await check('no error reached the console and no request left the page\'s origin
 
 await browser.close();
 server.close();
-fs.rmSync(scratch, { recursive: true, force: true });
+fs.rmSync(scratch, {recursive: true, force: true});
 console.log(passed + ' passed, ' + failed + ' failed');
 process.exit(failed === 0 ? 0 : 1);

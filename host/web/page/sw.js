@@ -1,18 +1,19 @@
 // The page works offline once loaded: every file it needs is kept in the cache when the worker is
 // installed. Online, each file is fetched afresh (and the cache renewed); offline, the cache answers.
 const CACHE = 'brinemark-@PROJECT_VERSION@';
-const FILES = ['./', 'index.html', 'page.css', 'page.js', 'brinemark.js', 'brinemark.wasm', 'manifest.webmanifest',
-  'icon-64.png', 'icon-128.png', 'icon-192.png', 'icon-256.png', 'icon-512.png',
-  'data/engel.pic', 'data/aim.pic', 'data/map.pic', 'data/figures.dat', 'data/h.dat'];
+// The page, its modules, the program, the icons and the data files, as the build lists them
+// (host/web/page/CMakeLists.txt).
+const FILES = '@BM_OFFLINE_FILES@'.split(' ');
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil(caches.keys()
-    .then((keys) => Promise.all(keys.filter((k) => k !== CACHE).map((k) => caches.delete(k))))
-    .then(() => self.clients.claim()));
+  event.waitUntil(
+      caches.keys()
+          .then((keys) => Promise.all(keys.filter((k) => k !== CACHE).map((k) => caches.delete(k))))
+          .then(() => self.clients.claim()));
 });
 
 self.addEventListener('fetch', (event) => {
@@ -25,7 +26,7 @@ self.addEventListener('fetch', (event) => {
       if (response.ok) await cache.put(event.request, response.clone());
       return response;
     } catch (error) {
-      const cached = await cache.match(event.request, { ignoreSearch: true });
+      const cached = await cache.match(event.request, {ignoreSearch: true});
       if (cached) return cached;
       throw error;
     }
