@@ -231,7 +231,16 @@ double SequentialFile::readNumber() {
     auto blank = [](int c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; };
     // Blanks and line ends before a number are skipped; one comma ends the number before it.
     while (blank(peek())) ++position_;
-    if (peek() < 0) fail(err::kInputPastEnd);
+    if (peek() < 0) {
+        // Named as every other file that stops the game is: which file, where, and why.
+        const std::string where = files_.status(name_).place;
+        fail(err::kInputPastEnd, name_ + ": " + where +
+                                     (numbersRead_ == 0 ? " holds no number"
+                                                        : " ends after " + std::to_string(numbersRead_) +
+                                                              (numbersRead_ == 1 ? " number" : " numbers")) +
+                                     ", and the game reads more");
+    }
+    ++numbersRead_;
     std::string token;
     for (int c = peek(); c >= 0 && !blank(c) && c != ','; c = peek()) {
         if (token.size() < kLongestNumber) token += static_cast<char>(c);

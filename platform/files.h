@@ -103,6 +103,7 @@ class SequentialFile {
     uint64_t pieceStart_ = 0;
     size_t position_ = 0;  // within piece_
     bool ended_ = false;
+    size_t numbersRead_ = 0;  // for the message when the file ends too soon
 };
 
 // Picture files: header byte 0xFD, segment, offset and length words, then the screen memory.

@@ -204,10 +204,11 @@ TEST(DamagedDataFiles, StopWithTheOldMachinesMessageOrPlayOnAndNameTheFile) {
                 EXPECT_EQ(o.err.substr(0, o.err.find('\n')), message) << what << "\n" << o.err;
                 EXPECT_NE(o.screen.find(message), std::string::npos) << what;
             }
-            // Whatever could not be read is named, with where it was looked for.
+            // Whatever could not be read, and every file that stops the game (sprites that run out
+            // of numbers too), is named, with where it was looked for.
             const bool unreadable = d == Damage::Missing || d == Damage::Directory || d == Damage::Pipe ||
                                     d == Damage::DanglingLink || d == Damage::Unreadable;
-            if (unreadable) {
+            if (unreadable || !message.empty()) {
                 EXPECT_NE(o.err.find("brinemark-headless: " + std::string(file) + ": "), std::string::npos)
                     << what << "\n"
                     << o.err;
