@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -129,7 +130,24 @@ void copyInto(const std::string& name, const fs::path& source, const TemporaryFi
 DiskFiles::DiskFiles(fs::path writeDir, std::vector<fs::path> dataDirs)
     : writeDir_(std::move(writeDir)), dataDirs_(std::move(dataDirs)) {}
 
+bool DiskFiles::claimDirectory() {
+    std::error_code error;
+    fs::create_directories(writeDir_, error);
+    const int fd = ::open(writeDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A directory that cannot be opened is claimed by nobody: its writes will say why they fail.
+    if (fd < 0) return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        shared_ = errno == EWOULDBLOCK;
+        return !shared_;
+    }
+    claim_ = std::shared_ptr<void>(nullptr, [fd](void*) { ::close(fd); });
+    return true;
+}
+
 FileStatus DiskFiles::status(const std::string& name) const {
+    if (const auto own = ownScreens_.find(name); own != ownScreens_.end())
+        return FileStatus{FileKind::Regular, own->second.size(), "this game's memory"};
     std::optional<fs::path> other;
     std::string places;
     auto look = [&](const fs::path& dir) -> std::optional<FileStatus> {
@@ -150,6 +168,13 @@ FileStatus DiskFiles::status(const std::string& name) const {
 }
 
 std::vector<uint8_t> DiskFiles::read(const std::string& name, uint64_t offset, size_t length) const {
+    if (const auto own = ownScreens_.find(name); own != ownScreens_.end()) {
+        const std::vector<uint8_t>& bytes = own->second;
+        if (offset >= bytes.size()) return {};
+        const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(offset);
+        return {begin,
+                begin + static_cast<std::ptrdiff_t>(std::min<uint64_t>(length, bytes.size() - offset))};
+    }
     const FileStatus found = status(name);
     if (found.kind == FileKind::Missing)
         throw FileError{FileFault::NotFound, name + ": not found in " + found.place};
@@ -308,6 +333,12 @@ Target targetOf(const std::string& name, const fs::path& writeDir, const std::op
 }  // namespace
 
 void DiskFiles::writeAt(const std::string& name, uint64_t offset, std::span<const uint8_t> bytes) {
+    if (const auto own = ownScreens_.find(name); own != ownScreens_.end()) {
+        std::vector<uint8_t>& kept = own->second;
+        if (kept.size() < offset + bytes.size()) kept.resize(static_cast<size_t>(offset + bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), kept.begin() + static_cast<std::ptrdiff_t>(offset));
+        return;
+    }
     std::optional<fs::path> shipped;
     if (const FileStatus found = status(name); found.kind == FileKind::Regular)
         shipped = fs::path(found.place);
@@ -329,6 +360,10 @@ void DiskFiles::createEmpty(const std::string& name) {
 }
 
 void DiskFiles::replace(const std::string& name, std::span<const uint8_t> bytes, bool durable) {
+    if (shared_ && !durable) {
+        ownScreens_[name].assign(bytes.begin(), bytes.end());
+        return;
+    }
     makeWriteDir(name, writeDir_);
     const Target target = targetOf(name, writeDir_, std::nullopt);
     if (cleaned_.insert(target.path.string()).second) removeStaleTemporaries(target.path);

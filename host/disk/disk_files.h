@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +19,13 @@ class DiskFiles : public FileStore {
     explicit DiskFiles(std::filesystem::path writeDir, std::vector<std::filesystem::path> dataDirs = {});
 
     const std::filesystem::path& writeDir() const { return writeDir_; }
+
+    // Claims the player's directory for this game for as long as the store (or a copy of it)
+    // lives, making the directory when it is missing. False when another running game has it:
+    // then this game keeps the screens it saves (files replaced without waiting for the disk, such
+    // as the help's "temp.pic") in its own memory, so that neither game ever shows the other's.
+    bool claimDirectory();
+    bool sharedWithAnotherGame() const { return shared_; }
     const std::vector<std::filesystem::path>& dataDirs() const { return dataDirs_; }
 
     FileStatus status(const std::string& name) const override;
@@ -36,6 +45,10 @@ class DiskFiles : public FileStore {
     // The files whose stale temporary files (left by a game killed while it wrote) are removed:
     // once for each file, at its first write.
     std::set<std::string> cleaned_;
+    std::shared_ptr<void> claim_;  // the directory, locked while this game plays
+    bool shared_ = false;
+    // The saved screens of a game that shares its directory with another.
+    std::map<std::string, std::vector<uint8_t>> ownScreens_;
 };
 
 }  // namespace bm

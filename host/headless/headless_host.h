@@ -73,7 +73,7 @@ class HeadlessHost : public Host {
   private:
     Options options_;
     std::unique_ptr<FileStore> ownFiles_;
-    FileStore* files_;
+    FileStore* files_ = nullptr;
     std::vector<std::string> reports_;
     KeySink* sink_ = nullptr;
     Nanos now_ = 0;

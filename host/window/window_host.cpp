@@ -112,6 +112,8 @@ SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installe
     SDL_StartTextInput();
     audio_ = std::make_unique<SdlAudio>(options.muted);
     restoreTitle();
+    if (!files_.claimDirectory())
+        flashTitle("another game uses this player directory: each keeps its saved screens to itself");
     needsDraw_ = true;
     pumpEvents();
     if (files_.dataDirs().empty())

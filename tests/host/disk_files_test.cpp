@@ -247,6 +247,31 @@ TEST(RecordFileOnDisk, TwoGamesMakingTheMissingRecordAtOnceBothPlayOn) {
     }
 }
 
+// Two games in one player directory: the first to start claims it, and the second keeps the
+// screens it saves to itself, so that neither ever loads the other's. The record is shared.
+TEST(RecordFileOnDisk, TwoGamesInOneDirectoryNeverSeeEachOthersSavedScreen) {
+    Scratch s;
+    const fs::path game = s.dir / "game" / "new";  // made by the claim
+    DiskFiles first(game);
+    DiskFiles second(game);
+    EXPECT_TRUE(first.claimDirectory());
+    EXPECT_FALSE(second.claimDirectory());
+    EXPECT_TRUE(second.sharedWithAnotherGame());
+    first.replace("temp.pic", numbered(30), false);
+    second.replace("temp.pic", Bytes(20, 9), false);
+    EXPECT_EQ(first.read("temp.pic", 0, 100), numbered(30));
+    EXPECT_EQ(second.read("temp.pic", 0, 100), Bytes(20, 9));
+    EXPECT_EQ(second.status("temp.pic").size, 20u);
+    EXPECT_EQ(bytesOf(game / "temp.pic"), numbered(30));
+    // What must last goes to the disk from either game.
+    EXPECT_EQ(readAndWriteRecord(second).error, "no error");
+    EXPECT_EQ(bytesOf(game / "rec.dat"), withNewRecord(Bytes{}));
+    EXPECT_EQ(entries(game), 2u);
+    // Once the first game has gone, the next one to start has the directory.
+    { DiskFiles gone = std::move(first); }
+    EXPECT_TRUE(DiskFiles(game).claimDirectory());
+}
+
 // The player's directory may not be written: the record file cannot be made, and the game plays
 // on without it. Root may write anywhere, so there the directory lies on a read-only file system
 // when one can be mounted.
