@@ -11,8 +11,6 @@ namespace bm {
 
 namespace {
 
-constexpr size_t kPictureHeaderSize = 7;
-constexpr size_t kPictureMaxData = 16384;
 // The first byte of a saved screen.
 constexpr uint8_t kPictureMark = 0xFD;
 // A sequential file is read in pieces of this size, as far as its numbers are taken.
@@ -290,7 +288,7 @@ std::vector<uint8_t> readPictureFile(const FileStore& files, const std::string& 
     if (status.kind != FileKind::Regular) fail(err::kFileNotFound, notFound(name, status));
     std::vector<uint8_t> bytes;
     try {
-        bytes = files.read(name, 0, kPictureHeaderSize + kPictureMaxData);
+        bytes = files.read(name, 0, kPictureReadLimit);
     } catch (const FileError& error) {
         failWith(error);
     }

@@ -106,6 +106,11 @@ class SequentialFile {
     size_t numbersRead_ = 0;  // for the message when the file ends too soon
 };
 
+// The most of a picture file that a load reads: its 7-byte header and a screen of data.
+inline constexpr size_t kPictureHeaderSize = 7;
+inline constexpr size_t kPictureMaxData = 16384;
+inline constexpr size_t kPictureReadLimit = kPictureHeaderSize + kPictureMaxData;
+
 // Picture files: header byte 0xFD, segment, offset and length words, then the screen memory.
 // Reading takes the header and at most 16,384 bytes of data; a file of its header or less has none.
 // A damaged file still loads as far as it has data, and what is wrong with it (too short for any

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/files.h"
+
 namespace bm {
 
 namespace {
@@ -229,17 +231,39 @@ std::optional<std::vector<uint8_t>> storedFile(const FileStore& files, const std
     }
 }
 
+namespace {
+
+// How much of a data file the fingerprint reads: of a picture what a load reads (its header and a
+// screen), of the others a bound far above what the game's files hold, so that a huge or sparse
+// file costs no more than a real one. The data files as the game ships them lie within it, whole.
+constexpr size_t kOtherDataReadLimit = size_t{1} << 20;
+
+size_t fingerprintLimit(const std::string& name) {
+    return name.ends_with(".pic") ? kPictureReadLimit : kOtherDataReadLimit;
+}
+
+}  // namespace
+
 std::string gameEdition(int rulesEdition, const std::vector<std::string>& dataFiles, const FileStore& files) {
     uint64_t hash = 0xCBF29CE484222325ULL;
     for (const std::string& name : dataFiles) {
         hash = fnv1a(hash, name);
-        const std::optional<std::vector<uint8_t>> found = storedFile(files, name);
-        if (!found) {
+        std::optional<FileStatus> status;
+        std::vector<uint8_t> bytes;
+        try {
+            status = files.status(name);
+            if (status->kind == FileKind::Regular)
+                bytes = files.read(
+                    name, 0, static_cast<size_t>(std::min<uint64_t>(status->size, fingerprintLimit(name))));
+        } catch (const FileError&) {
+            status.reset();
+        }
+        if (!status || status->kind != FileKind::Regular) {
             hash = fnv1a(hash, std::string_view("\0missing", 8));
             continue;
         }
-        const std::vector<uint8_t>& bytes = *found;
-        hash = fnv1a(hash, std::to_string(bytes.size()) + ":");
+        // The size the file has, and the bytes read of it: for a file within the limit, all of it.
+        hash = fnv1a(hash, std::to_string(status->size) + ":");
         hash = fnv1a(hash, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
     char text[32];

@@ -14,6 +14,7 @@
 
 #include "game/state_fields.h"
 #include "host/key_script/key_script.h"
+#include "platform/files.h"
 #include "play/play_loop.h"
 #include "scripted_game.h"
 #include "voyage/voyage_host.h"
@@ -360,6 +361,41 @@ class ReadOnlyDirectory {
     bool mounted_ = false;
     std::string why_;
 };
+
+// Data files of any size, most of them holes: the file's size and the bytes the game can read.
+struct HugeDataFiles : FileStore {
+    uint64_t size = 0;
+    uint8_t fill = 0;
+    mutable size_t longestRead = 0;
+    FileStatus status(const std::string&) const override { return {FileKind::Regular, size, "huge"}; }
+    std::vector<uint8_t> read(const std::string&, uint64_t offset, size_t length) const override {
+        longestRead = std::max(longestRead, length);
+        const uint64_t n = offset >= size ? 0 : std::min<uint64_t>(length, size - offset);
+        std::vector<uint8_t> bytes(static_cast<size_t>(n), 0);
+        if (!bytes.empty()) bytes.back() = fill;  // the last byte read
+        return bytes;
+    }
+    void writeAt(const std::string&, uint64_t, std::span<const uint8_t>) override {}
+    void replace(const std::string&, std::span<const uint8_t>, bool) override {}
+};
+
+// The edition's fingerprint reads of each data file what the game reads of a picture (its header
+// and a screen) and a bounded part of the others, however large the file says it is; what lies
+// beyond does not change it, the file's size does.
+TEST(VoyageLog, TheEditionReadsOfEachDataFileOnlyWhatTheGameCan) {
+    HugeDataFiles files;
+    files.size = uint64_t{4} << 30;
+    const std::string huge = gameEdition(1, {"engel.pic"}, files);
+    EXPECT_EQ(files.longestRead, kPictureReadLimit);
+    files.longestRead = 0;
+    (void)gameEdition(1, {"h.dat"}, files);
+    EXPECT_LE(files.longestRead, size_t{1} << 20);
+    files.fill = 7;  // the last byte read differs: another game
+    EXPECT_NE(gameEdition(1, {"engel.pic"}, files), huge);
+    files.fill = 0;
+    files.size -= 1;  // one byte shorter, far beyond what is read: another file all the same
+    EXPECT_NE(gameEdition(1, {"engel.pic"}, files), huge);
+}
 
 TEST(VoyageLog, ALogThatCannotBeWrittenIsReportedOnceAndTheGamePlaysOn) {
     const fs::path dir = makeGameDirectory(false);
