@@ -159,6 +159,19 @@ int showPlatformError(Machine& machine, SdlHost& host, const PlatformError& erro
     return 1;
 }
 
+// The command that starts this program again from where it was started: the path it was started
+// by (build/brinemark), or its name when it was found on the PATH; quoted for the shell when it
+// needs to be.
+std::string thisCommand(const char* argv0) {
+    const std::string path = argv0 != nullptr && std::strchr(argv0, '/') != nullptr ? argv0 : "brinemark";
+    if (path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_./-+=,") ==
+        std::string::npos)
+        return path;
+    std::string quoted = "'";
+    for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,8 +229,8 @@ int main(int argc, char** argv) {
     } catch (const HostStop& stop) {
         // The window was closed: the game ends at once, and its log says how to go on.
         if (voyageHost.endLog(VoyageEnd::Closed))
-            std::printf("brinemark: the voyage is kept in %s; \"brinemark --resume\" continues it\n",
-                        voyageHost.logPath().c_str());
+            std::printf("brinemark: the voyage is kept in %s; \"%s --resume\" continues it\n",
+                        voyageHost.logPath().c_str(), thisCommand(argv[0]).c_str());
         return stop.exitStatus;
     } catch (const PlatformError& error) {
         voyageHost.endLog(VoyageEnd::Over);

@@ -2,13 +2,13 @@
 // to catch up with on the window's path (the voyage host running ahead without sound or frames,
 // as --resume does), how much memory that takes, and how big a log grows in an hour of play.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
+#include "bench/peak_memory.h"
 #include "game/game.h"
 #include "host/headless/headless_host.h"
 #include "host/key_script/key_script.h"
@@ -107,11 +107,7 @@ const Recorded& recordedVoyage(size_t count) {
     return made.emplace(count, std::move(r)).first->second;
 }
 
-double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+using bench::peakMegabytes;
 
 void BM_ReplayVoyageHeadless(benchmark::State& state) {
     const Recorded& recorded = recordedVoyage(static_cast<size_t>(state.range(0)));

@@ -5,12 +5,12 @@
 //
 // Prints the wall time from the start of the catching up to the helm, and the peak memory before
 // and after it.
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <variant>
 
+#include "bench/peak_memory.h"
 #include "game/game.h"
 #include "host/window/window_host.h"
 #include "play/play_loop.h"
@@ -22,11 +22,7 @@ namespace {
 using namespace bm;
 using Clock = std::chrono::steady_clock;
 
-double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+using bench::peakMegabytes;
 
 }  // namespace
 
