@@ -26,7 +26,7 @@ SECONDS ?= 600
 JOBS := $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
 
 .PHONY: all deps play-deps configure build test play sanitize clean bench bench-window bench-peer package fuzz-build fuzz soak sanitize-configure \
-        web serve-web bench-web
+        web serve-web bench-web game-build install
 
 all: build
 
@@ -96,15 +96,30 @@ soak: sanitize-configure
 	build-asan/soak/brinemark_soak --data build-asan --seconds $(SECONDS) $(if $(SOAK_SEED),--seed $(SOAK_SEED))
 
 # Only the game and its data files; a build made by `make test` before is used as it is.
-play: play-deps
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DBRINEMARK_TESTS=OFF -DBRINEMARK_WERROR=$(WERROR)
-	@grep -q '^BRINEMARK_WERROR:BOOL=$(WERROR)$$' $(BUILD)/CMakeCache.txt || cmake -B $(BUILD) -DBRINEMARK_WERROR=$(WERROR)
+play: game-build
 	cmake --build $(BUILD) --target brinemark brinemark_data
 	$(abspath $(BUILD))/brinemark
 
-# A Debian package of the game (CPack), in $(BUILD)/package.
-package: build
+# The game's own build, without the tests: what play, package and install need. A build first
+# made by `make test` is used as it is.
+game-build: play-deps
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DBRINEMARK_TESTS=OFF -DBRINEMARK_WERROR=$(WERROR)
+	@grep -q '^BRINEMARK_WERROR:BOOL=$(WERROR)$$' $(BUILD)/CMakeCache.txt || cmake -B $(BUILD) -DBRINEMARK_WERROR=$(WERROR)
+
+# A Debian package of the game (CPack), in $(BUILD)/package: only the game's build packages and
+# the packaging tools (dpkg-shlibdeps finds the libraries the package depends on), and no tests.
+PACKAGE_PACKAGES := dpkg-dev file
+package: game-build
+	$(call install_packages,$(PACKAGE_PACKAGES),--no-install-recommends)
+	cmake --build $(BUILD)
 	cd $(BUILD) && cpack -G DEB -B package
+
+# The game installed for this user (PREFIX=/usr/local as root for every user): the programs in
+# $(PREFIX)/bin, the data, desktop entry, icons and manual pages below $(PREFIX)/share.
+PREFIX ?= $(HOME)/.local
+install: game-build
+	cmake --build $(BUILD)
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
 	./$(BUILD)/bench/brinemark_bench
