@@ -457,7 +457,10 @@ void SdlHost::restoreTitle() {
 }
 
 void SdlHost::copyScreenText() {
-    SDL_SetClipboardText(screenText(memory_.data()).c_str());
+    // Both of X's selections: the clipboard for Ctrl+V, the primary for the middle button.
+    const std::string text = screenText(memory_.data());
+    SDL_SetClipboardText(text.c_str());
+    SDL_SetPrimarySelectionText(text.c_str());
 }
 
 std::string SdlHost::timeOfDay() {

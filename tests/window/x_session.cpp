@@ -215,11 +215,12 @@ std::optional<std::string> XSession::windowName(const std::string& window) const
     return name;
 }
 
-std::optional<std::string> XSession::clipboardText(std::chrono::milliseconds timeout) const {
+std::optional<std::string> XSession::clipboardText(std::chrono::milliseconds timeout,
+                                                   const char* selection) const {
     Display* x = XOpenDisplay(display_.c_str());
     if (x == nullptr) return std::nullopt;
     const Window requestor = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
-    const Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
+    const Atom clipboard = XInternAtom(x, selection, False);
     const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
     const Atom property = XInternAtom(x, "BM_CLIPBOARD", False);
     XConvertSelection(x, clipboard, utf8, property, requestor, CurrentTime);

@@ -83,7 +83,9 @@ class XSession {
     // The window's title.
     std::optional<std::string> windowName(const std::string& window) const;
     // The clipboard's text as its owner hands it out, or nothing when there is none in time.
-    std::optional<std::string> clipboardText(std::chrono::milliseconds timeout) const;
+    // (The primary selection, which the middle button pastes, with selection "PRIMARY".)
+    std::optional<std::string> clipboardText(std::chrono::milliseconds timeout,
+                                             const char* selection = "CLIPBOARD") const;
     // Lays another window over the whole window for a moment and takes it away again, so that the
     // window's picture is lost and it is told to draw it anew.
     bool coverAndUncover(const std::string& window) const;

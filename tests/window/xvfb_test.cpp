@@ -270,13 +270,15 @@ TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
                 shotTitle == "Brinemark - screenshot " + shots[1].string())
         << shotTitle;
 
-    // Alt+C: the screen's text on the clipboard.
+    // Alt+C: the screen's text on the clipboard and in the primary selection.
     ASSERT_TRUE(x().key("alt+c"));
-    std::optional<std::string> copied;
-    for (auto deadline = std::chrono::steady_clock::now() + 10s;
-         copied != headlessText("") && std::chrono::steady_clock::now() < deadline;)
-        copied = x().clipboardText(2s);
-    EXPECT_EQ(copied, headlessText(""));
+    for (const char* selection : {"CLIPBOARD", "PRIMARY"}) {
+        std::optional<std::string> copied;
+        for (auto deadline = std::chrono::steady_clock::now() + 10s;
+             copied != headlessText("") && std::chrono::steady_clock::now() < deadline;)
+            copied = x().clipboardText(2s, selection);
+        EXPECT_EQ(copied, headlessText("")) << selection;
+    }
 
     // Alt+M: the title says so for a moment, then stays "(muted)"; the second press undoes it.
     ASSERT_TRUE(x().key("alt+m"));
