@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "host/window/desktop.h"
 #include "host/window/screenshot.h"
@@ -57,10 +58,26 @@ void openVideo() {
                                                           : displayProblem("SDL: " + why));
     }
     const std::string_view driver = SDL_GetCurrentVideoDriver();
-    if (!requested("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy")) {
+    if (requested("SDL_VIDEODRIVER") || (driver != "offscreen" && driver != "dummy")) return;
+    // SDL tries its drivers in turn and ends on one that shows nothing when the display's own
+    // failed, keeping no word of why. The drivers of the displays named are asked again by name:
+    // one that opens now is used, and otherwise SDL's reason for each is said.
+    SDL_Quit();
+    std::string reasons;
+    for (const auto& [variable, name] :
+         {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
+        if (!requested(variable)) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+        quiet.emplace();
+        const bool reopened = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        quiet.reset();
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (reopened) return;
+        reasons +=
+            (reasons.empty() ? "SDL's " : "; SDL's ") + std::string(name) + " driver: " + SDL_GetError();
         SDL_Quit();
-        throw HostSetupError(displayProblem("SDL found only its invisible driver"));
     }
+    throw HostSetupError(displayProblem(reasons.empty() ? "SDL found only its invisible driver" : reasons));
 }
 
 // The player's directory, where every file is looked for first and written, then the game's data.
