@@ -67,12 +67,13 @@ void openVideo() {
     for (const auto& [variable, name] :
          {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
         if (!requested(variable)) continue;
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+        // Over the environment's SDL_VIDEODRIVER, which may be set and empty.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, name, SDL_HINT_OVERRIDE);
         quiet.emplace();
         const bool reopened = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
         quiet.reset();
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-        if (reopened) return;
+        if (reopened && std::string_view(SDL_GetCurrentVideoDriver()) == name) return;
         reasons +=
             (reasons.empty() ? "SDL's " : "; SDL's ") + std::string(name) + " driver: " + SDL_GetError();
         SDL_Quit();
