@@ -33,6 +33,7 @@ EM_JS(int, bmPageSampleRate, (), { return Module.brinemarkPage.sampleRate(); });
 EM_JS(void, bmPageSoundComes, (), { Module.brinemarkPage.soundComes(); });
 EM_JS(int, bmPageSecondsOfDay, (), { return Module.brinemarkPage.secondsOfDay(); });
 EM_JS(void, bmPageEnded, (int status), { Module.brinemarkPage.ended(status); });
+EM_JS(void, bmPageLineInput, (int reading), { Module.brinemarkPage.lineInput(reading > 0); });
 EM_JS(void, bmPageReport, (const char* line), { Module.brinemarkPage.report(UTF8ToString(line)); });
 // Resolves when the page queues a key or after `milliseconds`, whichever comes first.
 EM_ASYNC_JS(void, bmPageWaitForKey, (int milliseconds),
@@ -75,6 +76,10 @@ void WebHost::onPoll() {
 void WebHost::sound(const SoundEvent& event) {
     speaker_.push(event);
     bmPageSoundComes();
+}
+
+void WebHost::lineInput(bool reading) {
+    bmPageLineInput(reading ? 1 : 0);
 }
 
 bool WebHost::takeKeys() {

@@ -36,6 +36,8 @@ class WebHost : public Host {
     FileStore& files() override { return files_; }
     // Shown on the page under the picture, and in the browser's console.
     void report(const std::string& line) override;
+    // The page types the digit row as its layout shows it while a line is read.
+    void lineInput(bool reading) override;
     std::string timeOfDay() override;
     // A plain PC, as in the window: one pause step lasts as long as the old PC's.
     uint8_t machineModel() const override { return 0xFF; }

@@ -388,6 +388,33 @@ await check(
       await context.close();
     });
 
+// A French layout's top row: "&" and "à" where the digits are. The sound menu takes its digit by
+// position, the captain's name the letters the layout shows ("é" for 2, "&" for 1).
+await check('on a French layout a menu takes its digits by position and a name the letters', async () => {
+  const {context, page} = await openPage('?clock=' + CLOCK);
+  await start(page);
+  await waitForKeyWait(page);
+  // Each key once the game waits for the next (a question discards keys typed ahead).
+  const french = async (code, key) => {
+    const waits = await page.evaluate(() => window.brinemark.waits);
+    await page.evaluate(([c, k]) => {
+      for (const type of ['keydown', 'keyup'])
+        window.dispatchEvent(new KeyboardEvent(type, {code: c, key: k, bubbles: true, cancelable: true}));
+    }, [code, key]);
+    await page.waitForFunction((w) => window.brinemark.waits > w && window.brinemark.waiting, waits);
+  };
+  await french('KeyX', 'x');
+  // The sound menu: 0, silence; then the key after the ship is shown, and the name is asked.
+  await french('Digit0', '\u00E0');
+  await french('Enter', 'Enter');
+  await page.waitForFunction(() => window.brinemark.lineInput === true);
+  for (const [code, key] of [['KeyZ', 'Z'], ['KeyO', 'o'], ['Digit2', '\u00E9'], ['Digit1', '&']])
+    await french(code, key);
+  const text = await page.evaluate(() => window.brinemark.screenText);
+  expect(text.includes('What is your name ?? Zo\u00E9&'), 'the name reads\n' + text);
+  await context.close();
+});
+
 await check('the touch panel plays a move', async () => {
   const ref = reference(CLOCK, CHART + '6');
   const {context, page} = await openPage(

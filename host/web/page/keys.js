@@ -78,12 +78,15 @@ export function pageCommand(press) {
   return null;
 }
 
-// The game's key for a press, or null when the press is not the game's.
+// The game's key for a press, or null when the press is not the game's. `press.lineInput`: the
+// game reads a line (a name, a quantity).
 export function gameKey(press) {
   const modifiers = press.shiftKey || press.ctrlKey || press.altKey || press.metaKey || press.altGraph;
-  // The digit row types its digits by position on every layout when no modifier is held.
+  // Where the game waits for a single key, the digit row types its digits by position on every
+  // layout when no modifier is held; while it reads a line the row types what the layout shows
+  // there, as the other letter keys do (the French layout's "é" for 2).
   const digit = /^Digit(\d)$/.exec(press.code);
-  if (digit && !modifiers) return 48 + Number(digit[1]);
+  if (digit && !modifiers && !press.lineInput) return 48 + Number(digit[1]);
   const position = positionKey(press.code);
   if (position !== null && !press.ctrlKey && !press.metaKey) return position;
   // Shortcuts of the browser and of the desktop stay theirs; left Alt with a key is no typing.

@@ -27,6 +27,7 @@ const status = {
   phase: 'loading',
   waiting: false,
   waits: 0,
+  lineInput: false,  // the game reads a line (a name, a quantity)
   screenText: '',
   readableText: '',
   exitStatus: null,
@@ -286,6 +287,9 @@ function waitForKey(milliseconds) {
   });
 }
 
+// Whether the game reads a line: the platform tells the host when it starts and stops.
+let readingLine = false;
+
 // A key event as the key functions read it.
 function pressOf(event) {
   return {
@@ -297,6 +301,7 @@ function pressOf(event) {
     metaKey: event.metaKey,
     altGraph: event.getModifierState('AltGraph'),
     leftAlt,
+    lineInput: readingLine,
   };
 }
 
@@ -504,6 +509,10 @@ const pageSide = {
   files,
   report,
   ended,
+  lineInput: (reading) => {
+    readingLine = reading;
+    status.lineInput = reading;
+  },
 };
 
 async function start() {

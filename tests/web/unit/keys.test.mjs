@@ -24,6 +24,12 @@ test('each press gives the game its key, or nothing', () => {
     ['a letter', {code: 'KeyA', key: 'a'}, typed('a')],
     ['a capital', {code: 'KeyF', key: 'F', shiftKey: true}, typed('F')],
     ['a digit of the French layout\'s top row', {code: 'Digit1', key: '&'}, 49],
+    [
+      'the French top row while a line is read', {code: 'Digit2', key: '\u00E9', lineInput: true},
+      typed('\u00E9')
+    ],
+    ['the French & while a line is read', {code: 'Digit1', key: '&', lineInput: true}, typed('&')],
+    ['a digit of a layout with digits, a line read', {code: 'Digit4', key: '4', lineInput: true}, typed('4')],
     ['the top row with Shift', {code: 'Digit1', key: '1', shiftKey: true}, typed('1')],
     ['the top row with AltGr', {code: 'Digit2', key: '@', altGraph: true}, typed('@')],
     ['the keypad without Num Lock', {code: 'Numpad7', key: 'Home'}, 55],
