@@ -415,6 +415,34 @@ await check('on a French layout a menu takes its digits by position and a name t
   await context.close();
 });
 
+// Text without key presses, as an input method or an on-screen keyboard gives it, types a name.
+await check('text that comes without a key press types the captain\'s name', async () => {
+  const {context, page} = await openPage('?clock=' + CLOCK);
+  await start(page);
+  for (const key of ['x', '0', 'Enter']) {
+    await waitForKeyWait(page);
+    await page.keyboard.press(key);
+  }
+  await page.waitForFunction(() => window.brinemark.lineInput === true, null, {timeout: 30000});
+  await page.focus('#stage');
+  await page.keyboard.insertText('Zo\u00E9');
+  // The screen's text is taken at the next wait for a key: Enter ends the name.
+  await page.keyboard.press('Enter');
+  await waitForKeyWait(page);
+  const text = await page.evaluate(() => window.brinemark.screenText);
+  expect(text.includes('What is your name ?? Zo\u00E9'), 'the name reads\n' + text);
+  expect(
+      await page.evaluate(() => {
+        const stage = document.getElementById('stage');
+        const loose =
+            Array.from(stage.childNodes)
+                .filter((node) => node.nodeType === Node.TEXT_NODE && node.textContent.trim() !== '');
+        return loose.length === 0 && stage.firstChild.textContent === '\u200B';
+      }),
+      'text was left in the page');
+  await context.close();
+});
+
 await check('the touch panel plays a move', async () => {
   const ref = reference(CLOCK, CHART + '6');
   const {context, page} = await openPage(

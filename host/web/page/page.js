@@ -496,6 +496,46 @@ $('gate').addEventListener('pointerdown', (event) => {
 });
 stage.addEventListener('pointerdown', () => stage.focus());
 
+// Text that comes without a key press (an input method, dictation, an on-screen keyboard, text a
+// tool inserts) is typed into the game while it reads a line: the game's screen takes text then,
+// and keeps none of it. Keys the game takes as they are pressed insert nothing (their key events
+// are the game's), so nothing is typed twice.
+function takeText(text) {
+  for (const character of Array.from(text)) queueKey(TYPED + character.codePointAt(0));
+}
+// Where the text cursor stands in the screen while it takes text: a browser places it only in
+// text, and the screen is all pictures.
+const caret = document.createElement('span');
+caret.setAttribute('aria-hidden', 'true');
+caret.textContent = '\u200B';
+stage.prepend(caret);
+function placeCaret() {
+  if (stage.isContentEditable && document.activeElement === stage)
+    getSelection().collapse(caret.firstChild, 1);
+}
+function dropInsertedText() {
+  caret.textContent = '\u200B';
+  for (const node of Array.from(stage.childNodes))
+    if (node.nodeType === Node.TEXT_NODE) node.remove();
+  placeCaret();
+}
+stage.addEventListener('focus', placeCaret);
+stage.addEventListener('beforeinput', (event) => {
+  if (event.inputType === 'insertText' && event.data) {
+    event.preventDefault();
+    takeText(event.data);
+  } else if (!event.inputType.startsWith('insertComposition')) {
+    event.preventDefault();  // nothing else edits the screen
+  }
+});
+stage.addEventListener('compositionend', (event) => {
+  if (event.data) takeText(event.data);
+  dropInsertedText();
+});
+stage.addEventListener('input', (event) => {
+  if (!event.isComposing) dropInsertedText();
+});
+
 // The page's side of the web host (host/web/web_host.cpp), which the program calls.
 const pageSide = {
   sampleRate: () => (audio ? audio.sampleRate : 0),
@@ -512,6 +552,9 @@ const pageSide = {
   lineInput: (reading) => {
     readingLine = reading;
     status.lineInput = reading;
+    // While a line is read the screen takes text, and a phone shows its keyboard for it.
+    stage.contentEditable = reading ? 'true' : 'inherit';
+    placeCaret();
   },
 };
 
