@@ -163,7 +163,7 @@ int showPlatformError(Machine& machine, SdlHost& host, const PlatformError& erro
 // by (build/brinemark), or its name when it was found on the PATH; quoted for the shell when it
 // needs to be.
 std::string thisCommand(const char* argv0) {
-    const std::string path = argv0 != nullptr && std::strchr(argv0, '/') != nullptr ? argv0 : "brinemark";
+    std::string path = argv0 != nullptr && std::strchr(argv0, '/') != nullptr ? argv0 : "brinemark";
     if (path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_./-+=,") ==
         std::string::npos)
         return path;
