@@ -26,9 +26,14 @@ SECONDS ?= 600
 JOBS := $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
 
 .PHONY: all deps play-deps configure build test play sanitize clean bench bench-window bench-peer package fuzz-build fuzz soak sanitize-configure \
-        web serve-web bench-web game-build install
+        web serve-web bench-web game-build install hooks
 
 all: build
+
+# In a git checkout, the commit-msg hook that holds commit subjects to 72 characters (docs/HACKING.md,
+# "Commits"); outside one (a tarball) nothing. Quick, and done again only when the hook changed.
+hooks:
+	@tools/commit_subjects.sh install-hook || echo "Note: the commit-msg hook was not installed" >&2
 
 # Installs the packages of $(1) that are missing, with the apt-get options $(2). A package counts
 # only when fully installed: one left half-installed by an interrupted run is installed again.
@@ -53,7 +58,7 @@ play-deps:
 	$(call install_packages,$(PLAY_PACKAGES),--no-install-recommends)
 
 # The full build: tests and benchmarks included (a build first made by `make play` is widened).
-configure: deps
+configure: deps hooks
 	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DBRINEMARK_WERROR=$(WERROR)
 	@grep -q '^BRINEMARK_WERROR:BOOL=$(WERROR)$$' $(BUILD)/CMakeCache.txt || cmake -B $(BUILD) -DBRINEMARK_WERROR=$(WERROR)
 	@! grep -q '^BRINEMARK_TESTS:BOOL=OFF' $(BUILD)/CMakeCache.txt || cmake -B $(BUILD) -DBRINEMARK_TESTS=ON
@@ -96,7 +101,7 @@ soak: sanitize-configure
 	build-asan/soak/brinemark_soak --data build-asan --seconds $(SECONDS) $(if $(SOAK_SEED),--seed $(SOAK_SEED))
 
 # Only the game and its data files; a build made by `make test` before is used as it is.
-play: game-build
+play: game-build hooks
 	cmake --build $(BUILD) --target brinemark brinemark_data
 	$(abspath $(BUILD))/brinemark
 

@@ -11,6 +11,7 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #endif
 
 namespace bm {
@@ -61,7 +62,23 @@ std::string waylandFinding(const std::string& name) {
     return "the compositor there does not let this program in";
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+XErrorHandler otherXErrors = nullptr;
+
+int passingLateEvents(::Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    return otherXErrors != nullptr ? otherXErrors(display, error) : 0;
+}
+#endif
+
 }  // namespace
+
+void passLateEventsToAGoneWindow() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const XErrorHandler before = XSetErrorHandler(passingLateEvents);
+    if (before != passingLateEvents) otherXErrors = before;
+#endif
+}
 
 QuietStandardError::QuietStandardError() {
     std::fflush(stderr);

@@ -41,6 +41,15 @@ struct WindowDrawing {
 };
 WindowDrawing chooseWindowDrawing(SDL_Window* window);
 
+// SDL wakes its own wait for events by sending an event to the window over a second connection to
+// the X server. One sent as the window is closed may reach the server after the window has gone;
+// the server answers that there is no such window, and Xlib, reading the answer as SDL shuts
+// down, would end the program with status 1. Called before SDL opens the display (SDL hands
+// every X error on to the handler it found, and puts that one back as it shuts down), this lets
+// that error pass: the event came too late to matter. Every other X error goes on to Xlib's own
+// handler, as before.
+void passLateEventsToAGoneWindow();
+
 // Why the window could not be opened on the display that DISPLAY or WAYLAND_DISPLAY names: the
 // display by its name and what was found there ("no X server is running there"), with SDL's
 // reason in brackets at the end.

@@ -49,6 +49,7 @@ void openVideo() {
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.brinemark.Brinemark", 0);
     if (!requested("SDL_VIDEODRIVER") && !requested("DISPLAY") && !requested("WAYLAND_DISPLAY"))
         throw HostSetupError("no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    passLateEventsToAGoneWindow();
     std::optional<QuietStandardError> quiet(std::in_place);
     const bool opened = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     quiet.reset();

@@ -2,12 +2,20 @@
 // ahead, F1 and F2 in the middle of pauses and tunes, a harbour entry, a battle, the port), whose
 // logs, played by brinemark-headless --voyage, end on the window's last screen and record; a
 // window killed in the middle of a voyage, continued with --resume; a voyage watched with --replay.
+//
+// A key is typed when the game is ready for it: once the window shows the screen its log comes to
+// so far (atRest), never after a guessed pause, however slowly a busy machine runs the window. Only
+// keys meant to come in the middle of something (a tune, the harbour's steps, a shot) follow the
+// keys before them after a fixed pause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "game/data_files.h"
@@ -37,11 +45,28 @@ std::string fileText(const fs::path& path) {
     return {bytes.begin(), bytes.end()};
 }
 
-// Keys sent as one burst (xdotool names; "type:" and a text types it), then a rest.
+// Keys sent as one burst (xdotool names; "type:" and a text types it). The next burst waits until
+// the game has come to rest on these, or, when a pause is given, follows them after it.
 struct Burst {
     std::vector<std::string> keys;
-    std::chrono::milliseconds rest = 600ms;
+    std::optional<std::chrono::milliseconds> pause = std::nullopt;
 };
+
+// The keys a burst hands the game, each one line of the log.
+size_t keysIn(const Burst& burst) {
+    size_t count = 0;
+    for (const std::string& k : burst.keys) count += k.rfind("type:", 0) == 0 ? k.size() - 5 : 1;
+    return count;
+}
+
+// The key lines of a log's text ("12 36 00": the step, then the character and scan code).
+size_t keyLines(const std::string& text) {
+    size_t count = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) ++count;
+    return count;
+}
 
 class VoyageWindow : public testing::Test {
   protected:
@@ -83,40 +108,97 @@ class VoyageWindow : public testing::Test {
         return Child(argv, env, scratch / output);
     }
 
-    void send(const std::vector<Burst>& bursts) const {
-        for (const Burst& burst : bursts) {
-            std::vector<std::string> names;
-            auto flush = [&] {
-                if (names.empty()) return;
-                std::vector<std::string> argv = {"xdotool", "key", "--delay", "25"};
-                argv.insert(argv.end(), names.begin(), names.end());
-                ASSERT_TRUE(testing_x::runTool(argv, x().environment()));
-                names.clear();
-            };
-            for (const std::string& k : burst.keys) {
-                if (k.rfind("type:", 0) == 0) {
-                    flush();
-                    ASSERT_TRUE(x().type(k.substr(5)));
-                } else {
-                    names.push_back(k);
-                }
+    // Types the keys at once, in order.
+    void type(const std::vector<std::string>& keys) const {
+        std::vector<std::string> names;
+        auto flush = [&] {
+            if (names.empty()) return;
+            std::vector<std::string> argv = {"xdotool", "key", "--delay", "25"};
+            argv.insert(argv.end(), names.begin(), names.end());
+            ASSERT_TRUE(testing_x::runTool(argv, x().environment()));
+            names.clear();
+        };
+        for (const std::string& k : keys) {
+            if (k.rfind("type:", 0) == 0) {
+                flush();
+                ASSERT_TRUE(x().type(k.substr(5)));
+            } else {
+                names.push_back(k);
             }
-            flush();
-            std::this_thread::sleep_for(burst.rest);
+        }
+        flush();
+    }
+
+    // Types the bursts into the window, the first once the game has come to rest on the `logged`
+    // keys its log holds already; `logged` counts on with every key typed.
+    void send(const std::string& window, const std::vector<Burst>& bursts, size_t& logged) const {
+        bool waitForRest = true;
+        for (const Burst& burst : bursts) {
+            if (waitForRest) {
+                ASSERT_TRUE(atRest(window, logged));
+            }
+            type(burst.keys);
+            if (HasFatalFailure()) return;
+            logged += keysIn(burst);
+            waitForRest = !burst.pause;
+            if (burst.pause) std::this_thread::sleep_for(*burst.pause);
         }
     }
 
-    // The window's picture once it has stayed the same for a moment.
-    std::optional<Picture> settledPicture(const std::string& window) const {
+    // The window's picture once the game is at rest: its newest log holds at least `keys` keys,
+    // and the window shows the screen that the headless runner comes to when it plays the log as
+    // written so far, which is where the game next waits for a key after the last one. Then the
+    // game waits for the player, and a log closed now ends on that screen. A window that never
+    // gets there in the time fails the test, its picture and the replay's kept.
+    std::optional<Picture> atRest(const std::string& window, size_t keys,
+                                  std::chrono::seconds timeout = 60s) const {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        std::string replayed;
+        Replayed expected;
         std::optional<Picture> last;
-        for (int tries = 0; tries < 40; ++tries) {
-            std::this_thread::sleep_for(250ms);
-            const auto shot = x().capture(window, scratch);
-            auto area = shot ? gameArea(*shot) : std::nullopt;
-            if (area && last && differences(*area, *last) == 0) return area;
-            last = area;
+        int differing = -1;
+        size_t logged = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto found = logs();
+            std::string text = found.empty() ? std::string() : fileText(found.back());
+            text.erase(text.rfind('\n') + 1);  // a line still being written is not read
+            logged = keyLines(text);
+            if (!text.empty() && logged >= keys) {
+                if (text != replayed) {
+                    std::ofstream(scratch / "so-far.voyage", std::ios::binary) << text;
+                    expected = headlessReplay(scratch / "so-far.voyage");
+                    replayed = text;
+                }
+                if (const auto shot = x().capture(window, scratch))
+                    if ((last = gameArea(*shot)) && (differing = differences(*last, expected.screen)) == 0)
+                        return last;
+            }
+            std::this_thread::sleep_for(100ms);
         }
+        if (last) testing_x::writePng(scratch / "window.png", *last);
+        ADD_FAILURE() << "the window did not come to rest on " << keys << " keys (its log holds " << logged
+                      << "): " << differing << " pixels differ from the replay of its log so far, in "
+                      << scratch / "headless.png"
+                      << " beside " << scratch / "window.png"
+                      << "; the replay said " << expected.state;
         return std::nullopt;
+    }
+
+    // The headless runner's screen for a key script typed at the game's key waits, started at the
+    // window's clock (for a game that keeps no log).
+    Picture headlessScreen(const std::string& keys, const std::string& clock) const {
+        const fs::path dir = scratch / "headless";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const std::string name : bm::kDataFiles) fs::create_symlink(kBuild / name, dir / name);
+        const fs::path png = scratch / "headless.png";
+        fs::remove(png);
+        // A few polls with nothing typed let the game come to rest where it waits for the next key.
+        testing_x::runProgram(
+            {(kBuild / "brinemark-headless").string(), "--dir", dir.string(), "--model", "FF", "--clock",
+             clock, "--keys", keys + "{none}{none}{none}", "--png", png.string()},
+            {});
+        return testing_x::readPng(png).value_or(Picture{});
     }
 
     // Waits until the window shows the picture.
@@ -180,13 +262,12 @@ class VoyageWindow : public testing::Test {
 };
 
 struct WindowVoyage {
-    const char* what;
+    const char* name;
     const char* clock;
     std::vector<Burst> bursts;
 };
 
-const Burst kToChart[] = {
-    {{"space"}}, {{"0"}}, {{"space"}, 1500ms}, {{"type:Ida", "Return"}}, {{"space"}, 1500ms}};
+const Burst kToChart[] = {{{"space"}}, {{"0"}}, {{"space"}}, {{"type:Ida", "Return"}}, {{"space"}}};
 
 std::vector<Burst> fromChart(std::vector<Burst> more, bool soundOn = false) {
     std::vector<Burst> bursts(std::begin(kToChart), std::end(kToChart));
@@ -197,9 +278,9 @@ std::vector<Burst> fromChart(std::vector<Burst> more, bool soundOn = false) {
 
 const std::vector<WindowVoyage>& windowVoyages() {
     static const std::vector<WindowVoyage> voyages = {
-        // With sound on the title picture plays its music: the name is typed ahead into it, F2 and
-        // F1 come in the middle of the tune.
-        {"keys typed ahead into the title music, F1 and F2 in tunes",
+        // With sound on the title picture plays its music: the name is typed ahead into it, F2 and F1
+        // come in the middle of the tune. Each key but the first comes at its moment.
+        {"KeysTypedAheadIntoTheTitleMusicF1AndF2InTunes",
          "10:00:07",
          {{{"space"}},
           {{"1"}, 100ms},
@@ -210,76 +291,85 @@ const std::vector<WindowVoyage>& windowVoyages() {
           {{"space"}, 1500ms},
           {{"type:Bo", "Return"}, 300ms},
           {{"space", "6", "6"}, 1500ms},
-          {{"F2", "6", "F2", "6"}, 1500ms}}},
+          {{"F2", "6", "F2", "6"}}}},
         // Into the harbour of Kalundborg, steered through its mouth (F2 during the steps), then the
         // port's menu: men hired, the help library opened from it.
-        {"a harbour entry and the port", "10:00:02",
+        {"AHarbourEntryAndThePort", "10:00:02",
          fromChart({{{"1"}},
                     {{"2"}},
                     {{"3"}},
-                    {{"6"}, 1500ms},
-                    {{"space"}, 1500ms},
+                    {{"6"}},
+                    {{"space"}},
                     {{"4"}, 400ms},
                     {{"6"}, 2000ms},
-                    {{"F2"}, 12000ms},
-                    {{"1"}, 800ms},
-                    {{"type:10", "Return"}, 1500ms},
-                    {{"F1"}, 1500ms},
-                    {{"x"}, 1500ms}})},
+                    {{"F2"}},
+                    {{"1"}},
+                    {{"type:10", "Return"}},
+                    {{"F1"}},
+                    {{"x"}}})},
         // A man o'war sighted at the first move: attacked, shot at, F2 and F1 in the battle.
-        {"a battle", "10:00:07",
-         fromChart({{{"6"}, 1500ms},
-                    {{"a"}, 1000ms},
-                    {{"s"}, 2500ms},
+        {"ABattle", "10:00:07",
+         fromChart({{{"6"}},
+                    {{"a"}},
+                    {{"s"}},
                     {{"8", "8", "f"}, 2000ms},
                     {{"F2"}, 300ms},
                     {{"2", "f"}, 2000ms},
-                    {{"F1"}, 1000ms},
-                    {{"5"}, 600ms},
-                    {{"x"}, 800ms},
-                    {{"f"}, 2000ms}},
+                    {{"F1"}},
+                    {{"5"}},
+                    {{"x"}},
+                    {{"f"}}},
                    true)},
     };
     return voyages;
 }
 
-TEST_F(VoyageWindow, TheLogOfAWindowPlayedGameEndsOnTheWindowsLastScreenAndRecord) {
-    for (const WindowVoyage& v : windowVoyages()) {
-        SCOPED_TRACE(v.what);
-        fs::remove_all(scratch / "player");
-        Child game = startWindow({}, v.clock);
-        const auto window = x().findWindow("Brinemark", 20s);
-        ASSERT_TRUE(window) << "no window";
-        ASSERT_TRUE(x().focus(*window));
-        send(v.bursts);
-        const auto last = settledPicture(*window);
-        ASSERT_TRUE(last) << "the window never came to rest";
-        ASSERT_TRUE(x().requestClose(*window));
-        EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
-        EXPECT_NE(fileText(scratch / "game.log").find("brinemark --resume"), std::string::npos);
-
-        const auto found = logs();
-        ASSERT_EQ(found.size(), 1u);
-        const Replayed replayed = headlessReplay(found[0]);
-        EXPECT_EQ(replayed.status, 0) << replayed.state;
-        const int differing = differences(replayed.screen, *last);
-        // Both pictures are kept beside the test's log, one pair for each game.
-        const std::string name = std::to_string(&v - windowVoyages().data());
-        testing_x::writePng(scratch / (name + "-window.png"), *last);
-        fs::copy_file(scratch / "headless.png", scratch / (name + "-headless.png"),
-                      fs::copy_options::overwrite_existing);
-        EXPECT_EQ(differing, 0) << "the replay's screen differs (pictures in " << scratch << ")";
-        EXPECT_EQ(replayed.record, fileBytes(playerDir() / "rec.dat"));
-    }
+// A game is named by its name, in the test's name and in its messages.
+void PrintTo(const WindowVoyage& voyage, std::ostream* out) {
+    *out << voyage.name;
 }
+
+// One game of the table above each.
+class VoyageWindowGame : public VoyageWindow, public testing::WithParamInterface<WindowVoyage> {};
+
+TEST_P(VoyageWindowGame, TheLogOfAWindowPlayedGameEndsOnTheWindowsLastScreenAndRecord) {
+    const WindowVoyage& v = GetParam();
+    Child game = startWindow({}, v.clock);
+    const auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    size_t logged = 0;
+    ASSERT_NO_FATAL_FAILURE(send(*window, v.bursts, logged));
+    const auto last = atRest(*window, logged);
+    ASSERT_TRUE(last) << "the window never came to rest";
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+    EXPECT_NE(fileText(scratch / "game.log").find("brinemark --resume"), std::string::npos);
+
+    const auto found = logs();
+    ASSERT_EQ(found.size(), 1u);
+    const Replayed replayed = headlessReplay(found[0]);
+    EXPECT_EQ(replayed.status, 0) << replayed.state;
+    // Both pictures are kept beside the test's log.
+    testing_x::writePng(scratch / "last-window.png", *last);
+    fs::copy_file(scratch / "headless.png", scratch / "last-headless.png",
+                  fs::copy_options::overwrite_existing);
+    EXPECT_EQ(differences(replayed.screen, *last), 0)
+        << "the replay's screen differs (pictures in " << scratch << ")";
+    EXPECT_EQ(replayed.record, fileBytes(playerDir() / "rec.dat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(VoyageWindow, VoyageWindowGame, testing::ValuesIn(windowVoyages()),
+                         [](const testing::TestParamInfo<WindowVoyage>& game) { return game.param.name; });
 
 TEST_F(VoyageWindow, AWindowKilledInTheMiddleOfAVoyageIsContinuedWhereItWas) {
     Child game = startWindow({}, "10:00:07");
     auto window = x().findWindow("Brinemark", 20s);
     ASSERT_TRUE(window) << "no window";
     ASSERT_TRUE(x().focus(*window));
-    send(fromChart({{{"6"}, 1500ms}, {{"f"}, 2000ms}, {{"9", "9"}, 1500ms}}));
-    const auto before = settledPicture(*window);
+    size_t logged = 0;
+    ASSERT_NO_FATAL_FAILURE(send(*window, fromChart({{{"6"}}, {{"f"}}, {{"9", "9"}}}), logged));
+    const auto before = atRest(*window, logged);
     ASSERT_TRUE(before);
     kill(game.pid(), SIGKILL);
     game.waitForExit(10s);
@@ -290,8 +380,8 @@ TEST_F(VoyageWindow, AWindowKilledInTheMiddleOfAVoyageIsContinuedWhereItWas) {
     ASSERT_TRUE(showsWithin(*window, *before, 20s));
     // The game goes on, and its new log holds the whole voyage.
     ASSERT_TRUE(x().focus(*window));
-    send({{{"3"}, 1500ms}});
-    const auto after = settledPicture(*window);
+    ASSERT_NO_FATAL_FAILURE(send(*window, {{{"3"}}}, logged));
+    const auto after = atRest(*window, logged);
     ASSERT_TRUE(after);
     EXPECT_NE(differences(*after, *before), 0);
     ASSERT_TRUE(x().requestClose(*window));
@@ -309,8 +399,25 @@ TEST_F(VoyageWindow, WithoutRoomForItsLogTheGamePlaysOnAndSaysWhyOnce) {
     const auto window = x().findWindow("Brinemark", 20s);
     ASSERT_TRUE(window) << "no window";
     ASSERT_TRUE(x().focus(*window));
-    send(fromChart({{{"6"}, 1500ms}}));
-    ASSERT_TRUE(settledPicture(*window));
+    // With no log to say where the game stands, each key waits for the headless runner's screen of
+    // the keys so far: the game plays on to the chart and its first move.
+    const struct {
+        std::vector<std::string> keys;
+        std::string script;
+    } steps[] = {{{}, ""},
+                 {{"space"}, " "},
+                 {{"0"}, "0"},
+                 {{"space"}, " "},
+                 {{"type:Ida", "Return"}, "Ida{Enter}"},
+                 {{"space"}, " "},
+                 {{"6"}, "6"}};
+    std::string script;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.script);
+        ASSERT_NO_FATAL_FAILURE(type(step.keys));
+        script += step.script;
+        ASSERT_TRUE(showsWithin(*window, headlessScreen(script, "10:00:07"), 30s));
+    }
     ASSERT_TRUE(x().requestClose(*window));
     EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
     const std::string said = fileText(scratch / "game.log");
@@ -321,12 +428,26 @@ TEST_F(VoyageWindow, WithoutRoomForItsLogTheGamePlaysOnAndSaysWhyOnce) {
     EXPECT_TRUE(fs::exists(playerDir() / "rec.dat"));
 }
 
+// Waits until the window's title is one of `titles`; the title as last read.
+std::string titleOnceItIs(const XSession& x, const std::string& window,
+                          const std::vector<std::string>& titles) {
+    std::string name;
+    for (const auto deadline = std::chrono::steady_clock::now() + 30s;
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+        name = x.windowName(window).value_or("");
+        if (std::find(titles.begin(), titles.end(), name) != titles.end()) break;
+    }
+    return name;
+}
+
 TEST_F(VoyageWindow, AVoyageIsWatchedAtTheSpeedAskedForAndTheHelmTaken) {
     Child game = startWindow({}, "10:00:07");
     auto window = x().findWindow("Brinemark", 20s);
     ASSERT_TRUE(window) << "no window";
     ASSERT_TRUE(x().focus(*window));
-    send(fromChart({{{"6"}, 1500ms}, {{"f"}, 2000ms}}));
+    size_t logged = 0;
+    ASSERT_NO_FATAL_FAILURE(send(*window, fromChart({{{"6"}}, {{"f"}}}), logged));
+    ASSERT_TRUE(atRest(*window, logged));
     ASSERT_TRUE(x().requestClose(*window));
     game.waitForExit(10s);
     const auto found = logs();
@@ -348,25 +469,18 @@ TEST_F(VoyageWindow, AVoyageIsWatchedAtTheSpeedAskedForAndTheHelmTaken) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.key);
         ASSERT_TRUE(x().key(step.key));
-        std::optional<std::string> title;
         // The fastest replay may reach the end of this short voyage at once.
-        for (int tries = 0;
-             tries < 40 && (title = x().windowName(*window)).value_or("").rfind(step.title, 0) != 0; ++tries)
-            std::this_thread::sleep_for(50ms);
-        EXPECT_EQ(title.value_or("").rfind(step.title, 0), 0u) << *title;
+        const std::string ended = std::string(step.title) + ", ended (Enter takes the helm)";
+        const std::string title = titleOnceItIs(x(), *window, {step.title, ended});
+        EXPECT_TRUE(title == step.title || title == ended) << title;
     }
     // At its end the replay waits for the helm to be taken; then the game is the player's.
-    for (int tries = 0;
-         tries < 100 && x().windowName(*window).value_or("").find("ended") == std::string::npos; ++tries)
-        std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(x().windowName(*window).value_or(""),
-              "Brinemark - replay fastest, ended (Enter takes the helm)");
+    const std::string ended = "Brinemark - replay fastest, ended (Enter takes the helm)";
+    EXPECT_EQ(titleOnceItIs(x(), *window, {ended}), ended);
     ASSERT_TRUE(x().key("Return"));
-    for (int tries = 0; tries < 40 && x().windowName(*window) != "Brinemark"; ++tries)
-        std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(x().windowName(*window).value_or(""), "Brinemark");
-    send({{{"9"}, 1500ms}});
-    const auto played = settledPicture(*window);
+    EXPECT_EQ(titleOnceItIs(x(), *window, {"Brinemark"}), "Brinemark");
+    ASSERT_NO_FATAL_FAILURE(send(*window, {{{"9"}}}, logged));
+    const auto played = atRest(*window, logged);
     ASSERT_TRUE(played);
     ASSERT_TRUE(x().requestClose(*window));
     EXPECT_EQ(watch.waitForExit(10s), std::optional<int>(0));
