@@ -1,6 +1,7 @@
 #include "host/headless/headless_host.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <stdexcept>
@@ -61,7 +62,9 @@ TEST(HeadlessHost, PressesOneTokenPerPollWithAnEmptyBufferThenStops) {
 }
 
 TEST(HeadlessHost, ClockFilesAndValues) {
-    const auto dir = std::filesystem::temp_directory_path() / "brinemark-headless-host-test";
+    // A directory of this run's own: the same test of another build may run beside it.
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("brinemark-headless-host-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     HeadlessHost host({dir, "12:34:56", 0xFC});
     EXPECT_EQ(host.now(), 0);

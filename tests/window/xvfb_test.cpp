@@ -235,19 +235,44 @@ TEST_F(RealWindow, OnAFrenchLayoutNamesTakeItsLettersAndSingleKeysTheDigitsByPos
     EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
 }
 
-TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
-    // HOME elsewhere: a build below the tester's home would otherwise be named from "~".
-    fs::create_directories(scratch / "home");
-    Child game = startProgram(
-        {(kBuild / "brinemark").string(), "--data-dir", testing_x::dataFilesOnly(kBuild).string()},
-        {"HOME=" + (scratch / "home").string()});
-    const auto window = x().findWindow("Brinemark", 20s);
-    ASSERT_TRUE(window) << "no window";
-    ASSERT_TRUE(x().focus(*window));
-    int status = 0;
-    const Picture title = headlessScreen("", true, status);
-    ASSERT_TRUE(showsWithin(*window, title, 30s));
+// The window's own keys, one test each, on a game at its title: each key does its work, and the
+// title still waits for its key afterwards, since none of them is one of the game's (F2 is the
+// game's own, and the game takes it).
+class RealWindowKeys : public RealWindow {
+  protected:
+    void SetUp() override {
+        RealWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // HOME elsewhere: a build below the tester's home would otherwise be named from "~".
+        fs::create_directories(scratch / "home");
+        game = startProgram(
+            {(kBuild / "brinemark").string(), "--data-dir", testing_x::dataFilesOnly(kBuild).string()},
+            {"HOME=" + (scratch / "home").string()});
+        const auto found = x().findWindow("Brinemark", 20s);
+        ASSERT_TRUE(found) << "no window";
+        window = *found;
+        ASSERT_TRUE(x().focus(window));
+        int status = 0;
+        title = headlessScreen("", true, status);
+        ASSERT_TRUE(showsWithin(window, title, 30s));
+    }
 
+    // Space leaves the title for the sound menu, as after the game's keys `typed` alone; then the
+    // window is closed and the game ends cleanly.
+    void titleStillWaits(const std::string& typed) {
+        ASSERT_TRUE(x().key("space"));
+        int status = 0;
+        ASSERT_TRUE(showsWithin(window, headlessScreen(typed + " ", true, status), 30s));
+        ASSERT_TRUE(x().requestClose(window));
+        EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+    }
+
+    Child game;
+    std::string window;
+    Picture title;
+};
+
+TEST_F(RealWindowKeys, F12SavesTheExactScreenBesideTheLastAndTheTitleSaysWhere) {
     // F12 twice: two pictures of exactly the screen, the second beside the first.
     ASSERT_TRUE(x().key("F12"));
     ASSERT_TRUE(x().key("F12"));
@@ -265,12 +290,15 @@ TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
     }
 
     // F12's title names the picture's place (the player's directory is not below HOME).
-    const auto shotTitle = x().windowName(*window).value_or("");
+    const auto shotTitle = x().windowName(window).value_or("");
     EXPECT_TRUE(shotTitle == "Brinemark - screenshot " + shots[0].string() ||
                 shotTitle == "Brinemark - screenshot " + shots[1].string())
         << shotTitle;
+    titleStillWaits("");
+}
 
-    // Alt+C: the screen's text on the clipboard and in the primary selection.
+// Alt+C: the screen's text on the clipboard and in the primary selection.
+TEST_F(RealWindowKeys, AltCPutsTheScreensTextOnTheClipboard) {
     ASSERT_TRUE(x().key("alt+c"));
     for (const char* selection : {"CLIPBOARD", "PRIMARY"}) {
         std::optional<std::string> copied;
@@ -279,31 +307,34 @@ TEST_F(RealWindow, WindowKeysDoTheirWorkAndNeverReachTheGame) {
             copied = x().clipboardText(2s, selection);
         EXPECT_EQ(copied, headlessText("")) << selection;
     }
+    titleStillWaits("");
+}
 
-    // Alt+M: the title says so for a moment, then stays "(muted)"; the second press undoes it.
+TEST_F(RealWindowKeys, AltMMutesWithANoteInTheTitleAndUnmutesWhenPressedAgain) {
+    // The title says so for a moment, then stays "(muted)"; the second press undoes it.
     ASSERT_TRUE(x().key("alt+m"));
-    EXPECT_TRUE(titleBecomes(*window, "Brinemark - muted", 2s));
-    EXPECT_TRUE(titleBecomes(*window, "Brinemark (muted)", 5s));
+    EXPECT_TRUE(titleBecomes(window, "Brinemark - muted", 2s));
+    EXPECT_TRUE(titleBecomes(window, "Brinemark (muted)", 5s));
     ASSERT_TRUE(x().key("alt+m"));
-    EXPECT_TRUE(titleBecomes(*window, "Brinemark - unmuted", 2s));
-    EXPECT_TRUE(titleBecomes(*window, "Brinemark", 5s));
+    EXPECT_TRUE(titleBecomes(window, "Brinemark - unmuted", 2s));
+    EXPECT_TRUE(titleBecomes(window, "Brinemark", 5s));
+    titleStillWaits("");
+}
 
-    // F2 is the game's own key: its sound effects, off at the start, come on, and the title says so.
+TEST_F(RealWindowKeys, F2IsTheGamesOwnAndTheTitleSaysTheSoundIsOn) {
+    // The game's sound effects, off at the start, come on, and the title says so.
     ASSERT_TRUE(x().key("F2"));
-    EXPECT_TRUE(titleBecomes(*window, "Brinemark - sound on", 2s));
-    EXPECT_TRUE(titleBecomes(*window, "Brinemark", 5s));
+    EXPECT_TRUE(titleBecomes(window, "Brinemark - sound on", 2s));
+    EXPECT_TRUE(titleBecomes(window, "Brinemark", 5s));
+    titleStillWaits("{F2}");
+}
 
-    // Covered and uncovered, then made smaller: the picture is drawn anew each time.
-    ASSERT_TRUE(x().coverAndUncover(*window));
-    ASSERT_TRUE(showsWithin(*window, title, 10s));
-    ASSERT_TRUE(testing_x::runTool({"xdotool", "windowsize", *window, "640", "480"}, x().environment()));
-    ASSERT_TRUE(showsWithin(*window, title, 10s));
-
-    // The title still waits for its key: none of the window's keys was one of the game's.
-    ASSERT_TRUE(x().key("space"));
-    ASSERT_TRUE(showsWithin(*window, headlessScreen("{F2} ", true, status), 30s));
-    ASSERT_TRUE(x().requestClose(*window));
-    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+TEST_F(RealWindowKeys, CoveredAndUncoveredThenMadeSmallerTheWindowIsDrawnAnewEachTime) {
+    ASSERT_TRUE(x().coverAndUncover(window));
+    ASSERT_TRUE(showsWithin(window, title, 10s));
+    ASSERT_TRUE(testing_x::runTool({"xdotool", "windowsize", window, "640", "480"}, x().environment()));
+    ASSERT_TRUE(showsWithin(window, title, 10s));
+    titleStillWaits("");
 }
 
 // The window's place and size on the screen, as "X,Y WxH".
