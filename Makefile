@@ -66,8 +66,10 @@ configure: deps hooks
 build: configure
 	cmake --build $(BUILD)
 
+# The tests run side by side, JOBS at a time; those that start a real window or a browser take
+# turns among themselves (their RESOURCE_LOCK in tests/CMakeLists.txt).
 test: build fuzz-build web
-	ctest --test-dir $(BUILD) --output-on-failure
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 	@# Each fuzz target for a fixed number of inputs from its corpus (a few seconds each).
 	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j$(JOBS) --timeout 300
 
@@ -85,14 +87,13 @@ sanitize-configure: deps
 	@[ -f build-asan/CMakeCache.txt ] || cmake -S . -B build-asan -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DBRINEMARK_SANITIZE=ON -DBRINEMARK_WERROR=$(WERROR)
 	@grep -q '^BRINEMARK_WERROR:BOOL=$(WERROR)$$' build-asan/CMakeCache.txt || cmake -B build-asan -DBRINEMARK_WERROR=$(WERROR)
 
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, side by side as make test
+# runs them. The real window's tests check memory errors only (their ASAN_OPTIONS in
+# tests/CMakeLists.txt: the desktop's drivers keep some memory to the end).
 sanitize: sanitize-configure
 	cmake --build build-asan
 	@# Pointers into different objects are never subtracted (the game's call-depth measure once did).
-	ASAN_OPTIONS=detect_invalid_pointer_pairs=2 ctest --test-dir build-asan --output-on-failure -E '^(RealWindow|VoyageWindow)\.'
-	@# The real window loads the desktop's graphics and sound drivers, which keep some memory to the
-	@# end and are unloaded before the leak check can name them: those runs check memory errors only.
-	ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -R '^(RealWindow|VoyageWindow)\.'
+	ASAN_OPTIONS=detect_invalid_pointer_pairs=2 ctest --test-dir build-asan --output-on-failure -j$(JOBS)
 
 # Random games for SECONDS seconds on the sanitizer build, each game's seed printed (SOAK_SEED
 # picks the run's games; the clock does when it is not given).
