@@ -1,5 +1,6 @@
 #include "platform/numbers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -43,10 +44,16 @@ struct Significant {
 };
 
 Significant sevenDigits(double magnitude) {
-    // A float's exact decimal expansion has at most 112 significant digits (the smallest
-    // subnormals); printed with more, every digit is exact and nothing is rounded here.
+    // Printed with every digit of its exact decimal expansion, so that nothing is rounded here. A
+    // single is m x 2^(e - 24) with m below 2^24: its expansion ends at most 24 - e places after
+    // the point and begins no more than ceil(e log10 2) + 1 places before it: about 25 digits for
+    // the game's numbers, 130 for the smallest subnormals.
+    int binaryExponent = 0;
+    std::frexp(magnitude, &binaryExponent);
+    const int firstPlace = static_cast<int>(std::ceil(binaryExponent * 0.30103)) + 1;
+    const int precision = std::max(7, firstPlace + std::max(0, 24 - binaryExponent));
     char buffer[160];
-    std::snprintf(buffer, sizeof buffer, "%.125E", magnitude);
+    std::snprintf(buffer, sizeof buffer, "%.*E", precision, magnitude);
     const char* e = std::strchr(buffer, 'E');
     std::string digits(1, buffer[0]);
     digits.append(static_cast<const char*>(buffer + 2), e);

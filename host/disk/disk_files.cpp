@@ -146,8 +146,7 @@ bool DiskFiles::claimDirectory() {
 }
 
 FileStatus DiskFiles::status(const std::string& name) const {
-    if (const auto own = ownScreens_.find(name); own != ownScreens_.end())
-        return FileStatus{FileKind::Regular, own->second.size(), "this game's memory"};
+    if (ownScreens_.has(name)) return ownScreens_.status(name);
     std::optional<fs::path> other;
     std::string places;
     auto look = [&](const fs::path& dir) -> std::optional<FileStatus> {
@@ -168,13 +167,7 @@ FileStatus DiskFiles::status(const std::string& name) const {
 }
 
 std::vector<uint8_t> DiskFiles::read(const std::string& name, uint64_t offset, size_t length) const {
-    if (const auto own = ownScreens_.find(name); own != ownScreens_.end()) {
-        const std::vector<uint8_t>& bytes = own->second;
-        if (offset >= bytes.size()) return {};
-        const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(offset);
-        return {begin,
-                begin + static_cast<std::ptrdiff_t>(std::min<uint64_t>(length, bytes.size() - offset))};
-    }
+    if (ownScreens_.has(name)) return ownScreens_.read(name, offset, length);
     const FileStatus found = status(name);
     if (found.kind == FileKind::Missing)
         throw FileError{FileFault::NotFound, name + ": not found in " + found.place};
@@ -333,10 +326,8 @@ Target targetOf(const std::string& name, const fs::path& writeDir, const std::op
 }  // namespace
 
 void DiskFiles::writeAt(const std::string& name, uint64_t offset, std::span<const uint8_t> bytes) {
-    if (const auto own = ownScreens_.find(name); own != ownScreens_.end()) {
-        std::vector<uint8_t>& kept = own->second;
-        if (kept.size() < offset + bytes.size()) kept.resize(static_cast<size_t>(offset + bytes.size()));
-        std::copy(bytes.begin(), bytes.end(), kept.begin() + static_cast<std::ptrdiff_t>(offset));
+    if (ownScreens_.has(name)) {
+        ownScreens_.writeAt(name, offset, bytes);
         return;
     }
     std::optional<fs::path> shipped;
@@ -361,7 +352,7 @@ void DiskFiles::createEmpty(const std::string& name) {
 
 void DiskFiles::replace(const std::string& name, std::span<const uint8_t> bytes, bool durable) {
     if (shared_ && !durable) {
-        ownScreens_[name].assign(bytes.begin(), bytes.end());
+        ownScreens_.replace(name, bytes, durable);
         return;
     }
     makeWriteDir(name, writeDir_);

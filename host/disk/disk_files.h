@@ -4,13 +4,13 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/memory_files.h"
 
 namespace bm {
 
@@ -48,7 +48,7 @@ class DiskFiles : public FileStore {
     std::shared_ptr<void> claim_;  // the directory, locked while this game plays
     bool shared_ = false;
     // The saved screens of a game that shares its directory with another.
-    std::map<std::string, std::vector<uint8_t>> ownScreens_;
+    MemoryFileStore ownScreens_;
 };
 
 }  // namespace bm

@@ -9,12 +9,10 @@
 
 namespace bm {
 
-HeadlessHost::HeadlessHost(Options options) : options_(std::move(options)) {
-    auto disk = std::make_unique<DiskFiles>(options_.dir);
-    disk->claimDirectory();
-    files_ = disk.get();
-    ownFiles_ = std::move(disk);
-}
+HeadlessHost::HeadlessHost(Options options)
+    : options_(std::move(options)),
+      ownFiles_(std::make_unique<DiskFiles>(options_.dir)),
+      files_(ownFiles_.get()) {}
 
 HeadlessHost::HeadlessHost(Options options, FileStore& files)
     : options_(std::move(options)), files_(&files) {}
