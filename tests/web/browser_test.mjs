@@ -15,6 +15,8 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
+import {voyageChecks} from './checks/voyages.mjs';
+
 const [webArg, runnerArg] = process.argv.slice(2);
 const webDir = webArg && path.resolve(webArg);
 const runner = runnerArg && path.resolve(runnerArg);
@@ -197,6 +199,7 @@ async function openPage(query, options = {}) {
     if (url.origin !== origin && url.protocol !== 'data:' && url.protocol !== 'blob:')
       problems.push('request outside the origin: ' + request.url());
   });
+  if (options.init) await page.addInitScript(options.init);
   await page.goto(origin + '/' + query);
   return {context, page};
 }
@@ -524,6 +527,23 @@ await check('a data file that cannot load is named, with the reason', async () =
   // The 404 is the browser's console error of that failed load, which the check expects.
   const at = problems.findIndex((p) => p.includes('404'));
   if (at >= 0) problems.splice(at, 1);
+});
+
+await voyageChecks({
+  check,
+  expect,
+  openPage,
+  start,
+  type,
+  waitForKeyWait,
+  expectScreen,
+  reference,
+  decodePng,
+  runner,
+  scratch,
+  CLOCK,
+  CHART,
+  NAME_KEYS
 });
 
 await check('no error reached the console and no request left the page\'s origin', async () => {

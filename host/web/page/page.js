@@ -10,6 +10,7 @@ import {gameKey, pageCommand, pageKeepsKey, panelKey, startsGame, TYPED} from '.
 import {devicePixels, HEIGHT, SCALE_MODES, scaleModeOf, viewPlacement, WIDTH} from './layout.js';
 import {fetchWithProgress, filesToLoad, loadedFraction, loadFailure} from './loading.js';
 import {screenText} from './screen_text.js';
+import {createVoyages} from './voyages.js';
 
 const $ = (id) => document.getElementById(id);
 const stage = $('stage');
@@ -262,6 +263,10 @@ function queueKey(packed) {
   if (status.phase !== 'running') return;
   queue.push(packed);
   status.waiting = false;
+  wakeGame();
+}
+
+function wakeGame() {
   if (wake) {
     const w = wake;
     wake = null;
@@ -316,7 +321,7 @@ window.addEventListener('keydown', (event) => {
   if (event.code === 'AltLeft') leftAlt = true;
   if (pageKeepsKey(event.key, event.target)) return;
   if (status.phase === 'ready' || status.phase === 'loaded') {
-    if (!startsGame(event.key)) return;
+    if (voyages.choosing() || !startsGame(event.key)) return;
     event.preventDefault();
     gate();
     return;
@@ -469,28 +474,38 @@ function waitsForKey(screenText, readableText) {
 
 // ---- The program ------------------------------------------------------------------------------
 function ended(exitStatus) {
+  if (voyages.ended(exitStatus)) return;
   status.phase = 'ended';
   status.exitStatus = exitStatus;
   $('ended-text').textContent =
       exitStatus === 2 ? 'The key script of the address is not one the game reads.' : 'The game has ended.';
   $('ended').hidden = false;
 }
-$('again').addEventListener('click', () => location.reload());
+$('again').addEventListener('click', () => voyages.playAgain());
 
 let started = false;
 
-// The first click or key (not one that only changes the next key) starts the program.
-function gate() {
+// The first click or key (not one that only changes the next key) starts the program: a new
+// voyage, or the one chosen at the gate.
+function gate(chosen = {}) {
   if (started || status.phase !== 'ready') return;
   started = true;
-  $('gate').hidden = true;
-  status.phase = 'running';
   startAudio();
-  stage.focus();
-  const keys = params.get('keys');
-  Module.callMain(keys ? [keys] : []);
+  voyages.begin(chosen);
 }
+// The program for a voyage (voyages.js gives the arguments); it may run again and again.
+function run(args) {
+  $('gate').hidden = true;
+  $('ended').hidden = true;
+  status.phase = 'running';
+  status.exitStatus = null;
+  stage.focus();
+  Module.callMain(args);
+}
+const voyages = createVoyages(
+    {status, params, report, run, gate, wake: wakeGame, record: () => stored.get('rec.dat'), stage});
 $('gate').addEventListener('pointerdown', (event) => {
+  if (voyages.choosing()) return;
   event.preventDefault();
   gate();
 });
@@ -549,6 +564,9 @@ const pageSide = {
   files,
   report,
   ended,
+  voyages: voyages.program,
+  voyageNote: voyages.note,
+  stopping: voyages.stopping,
   lineInput: (reading) => {
     readingLine = reading;
     status.lineInput = reading;
@@ -603,6 +621,7 @@ async function start() {
       resolve();
     };
   });
+  await voyages.attach(Module);
   $('loading').hidden = true;
   $('gate').hidden = false;
   status.phase = 'ready';
