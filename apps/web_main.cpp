@@ -232,8 +232,12 @@ int main(int argc, char** argv) {
         runGame(game, Phase::Startup);
         voyageHost.endLog(VoyageEnd::Over);
         if (voyageHost.playing()) {
-            // A watched voyage that ends with the game stays on the screen until a key.
+            // A watched voyage that ends with the game stays on the screen until a key: the screen
+            // as the game left it, whatever frames the replay's speed left out.
+            const Display& shown = machine.display();
+            host->present(FrameView{shown.memory().data(), shown.background(), shown.palette()});
             host->showNote("replay ended");
+            bmPageVoyagePlayedOut();
             host->waitForAnyKey();
         }
     } catch (const HostStop& stop) {

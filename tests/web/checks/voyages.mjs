@@ -202,9 +202,12 @@ export async function voyageChecks(t) {
   });
 
   await check(
-      '"Play again" begins a new voyage at the time of day, and a finished one is not offered', async () => {
+      '"Play again" begins a new voyage at the time of day; the finished one is not offered, but is ' +
+          'watched from the list to its end, and the record it set is exported',
+      async () => {
         // A sinking, then Esc: the name for the record, and the game ends.
         const game = `${CHART}6ab${'f'.repeat(20)}s{Esc}{Esc}xTom{Enter}x`;
+        const ref = reference(CLOCK, game);
         const {context, page} =
             await openPage('?clock=' + CLOCK + '&keys=' + encodeURIComponent(game), {init: keepDownloads});
         await start(page);
@@ -222,8 +225,8 @@ export async function voyageChecks(t) {
         await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {timeout: 30000});
         const offered = await page.evaluate(() => document.getElementById('continue-voyage').dataset.name);
         expect(offered === again, 'the gate offers ' + offered + ', not ' + again);
-        const text = await exportLog(page, again);
-        const clock = /\nclock (\d\d):(\d\d):(\d\d)\n/.exec(text.toString('latin1'));
+        const clock =
+            /\nclock (\d\d):(\d\d):(\d\d)\n/.exec((await exportLog(page, again)).toString('latin1'));
         const now = await page.evaluate(() => {
           const d = new Date();
           return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds();
@@ -232,6 +235,22 @@ export async function voyageChecks(t) {
         expect(
             clock && Math.abs(now - seconds) < 120,
             'the new voyage\'s time of day is ' + (clock && clock[0]));
+        // The record the finished voyage set, as the runner's game left it.
+        await page.click('#voyage-record');
+        const record = await lastDownload(page);
+        expect(
+            record.name === 'rec.dat' &&
+                Buffer.compare(Buffer.from(record.bytes), fs.readFileSync(path.join(ref.dir, 'rec.dat'))) ===
+                    0,
+            'the record exported is not the runner\'s');
+        // Watched from the list, at the fastest, the finished voyage ends where the runner's replay does.
+        const replay = runnerReplay(finished, await exportLog(page, finished));
+        expect(replay.picture, 'the runner does not play the finished log: ' + replay.refused);
+        await page.click(`#voyages-list tr[data-name="${finished}"] .watch`);
+        await page.waitForFunction(() => window.brinemark.voyage.mode === 'watch', null, {timeout: 30000});
+        for (const key of '++++') await page.keyboard.press(key);
+        await page.waitForFunction(() => window.brinemark.voyage.playedOut, null, {timeout: 60000});
+        await expectScreen(page, replay);
         await context.close();
       });
 }
