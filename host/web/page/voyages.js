@@ -342,7 +342,8 @@ export function createVoyages(page) {
     tr.dataset.name = log.name;
     const when = (ms) => new Date(ms).toLocaleString([], {dateStyle: 'short', timeStyle: 'short'});
     const s = log.summary || {};
-    for (const text of [when(log.began), when(log.last), s.error ? '' : String(s.keys), standing(log, all)]) {
+    const stands = log.name === voyage.log ? 'this voyage' : standing(log, all);
+    for (const text of [when(log.began), when(log.last), s.error ? '' : String(s.keys), stands]) {
       const td = document.createElement('td');
       td.textContent = text;
       tr.append(td);
@@ -406,8 +407,13 @@ export function createVoyages(page) {
       return;
     }
     const bytes = new Uint8Array(await file.arrayBuffer());
-    const name = file.name;
-    const summary = summaryOf(name, bytes);
+    const name = file.name || 'unnamed.voyage';
+    let summary;
+    try {
+      summary = summaryOf(name, bytes);
+    } catch (error) {
+      summary = {error: name + ': cannot be read (' + error.message + ')'};
+    }
     if (summary.error) {
       refuse(summary.error);
       return;
