@@ -44,14 +44,19 @@ export function voyageToContinue(logs) {
   return best;
 }
 
-// The logs to remove when `keep` begins: those with nothing past the title (nothing to lose), and
+// The logs to remove when `keep` begins: those with nothing past the title or nothing written at
+// all (nothing to lose; not while another tab of the page may still be writing one), and those
 // beyond the VOYAGES_KEPT last played.
-export function logsToRemove(logs, keep) {
+export function logsToRemove(logs, keep, now) {
   const others = logs.filter((log) => log.name !== keep);
-  const empty = others.filter((log) => log.summary && !log.summary.error && log.summary.keys === 0);
+  const empty = others.filter(
+      (log) => log.last < now - QUIET_MS &&
+          (log.text === '' || (log.summary && !log.summary.error && log.summary.keys === 0)));
   const rest = others.filter((log) => !empty.includes(log)).sort((a, b) => b.last - a.last);
   return [...empty, ...rest.slice(VOYAGES_KEPT - 1)].map((log) => log.name);
 }
+// How long a log with nothing in it may be another tab's that has just begun.
+const QUIET_MS = 60 * 1000;
 
 // How a voyage stands, in the list's words.
 export function standing(log, logs) {
@@ -121,8 +126,8 @@ export function createVoyages(page) {
   const voyage = {mode: null, log: null, played: null, sent: false, note: '', refused: ''};
   status.voyage = voyage;
   status.voyageWrites = writes;
-  let next = null;  // the arguments of the program to start once this one has ended
-  let stop = false;
+  let next = null;   // starts the program asked for, once the one running has ended
+  let stop = false;  // the program running is asked to end
 
   function store(names, work) {
     if (!database) return;
@@ -168,8 +173,8 @@ export function createVoyages(page) {
         {name, began: now, last: now, continues: continues || null, text: '', count: 0, summary: null};
     logs.set(name, log);
     store(['logs'], (t) => t.objectStore('logs').put({name, began: now, continues: log.continues}));
-    // (The program may be asking: nothing here calls into it.)
-    for (const old of logsToRemove([...logs.values()], name)) remove(old);
+    // The program may be the one asking, from inside a wait: nothing here calls back into it.
+    for (const old of logsToRemove([...logs.values()], name, now)) remove(old);
     Module.FS.mkdev('/voyages/' + name, 0o644, device);
     voyage.log = name;
     return '/voyages/' + name;

@@ -5,9 +5,11 @@ import {test} from 'node:test';
 
 import {logName, logsToRemove, VOYAGES_KEPT, voyageToContinue} from '../../../host/web/page/voyages.js';
 
-// A log as the page keeps it: its name, when it was last played, the log it continues, and what
-// the program read of it.
-const log = (name, last, summary, continues = null) => ({name, last, summary, continues});
+// A log as the page keeps it: its name, when it was last played, the log it continues, what the
+// program read of it, and its text.
+const log = (name, last, summary, continues = null, text = 'brinemark voyage 1\n') =>
+    ({name, last, summary, continues, text});
+const HOUR = 3600 * 1000;
 const open = (keys) => ({end: 'open', keys, clock: '12:00:07'});
 const over = {
   end: 'over',
@@ -45,17 +47,23 @@ test('the voyage offered is the one last played that is unfinished and not conti
   }
 });
 
-test('a new log removes those left at the title and those beyond the ones last played', () => {
+test('a new log removes those with nothing in them and those beyond the ones last played', () => {
   const many = Array.from({length: VOYAGES_KEPT + 2}, (_, i) => log('v' + i, i, open(3)));
+  const now = 10 * HOUR;
   const cases = [
-    // [what, logs, the new log, the names removed]
-    ['few', [log('a', 1, open(3)), log('new', 9, null)], 'new', []],
-    ['left at the title', [log('a', 1, open(0)), log('b', 2, over), log('new', 9, null)], 'new', ['a']],
-    ['unreadable ones are kept', [log('a', 1, unreadable), log('new', 9, null)], 'new', []],
-    ['beyond the newest', [...many, log('new', 99, null)], 'new', ['v2', 'v1', 'v0']],
+    // [what, logs, the names removed]
+    ['few', [log('a', 1, open(3))], []],
+    ['left at the title', [log('a', 1, open(0)), log('b', 2, over)], ['a']],
+    ['nothing written', [log('a', 1, unreadable, null, '')], ['a']],
+    ['unreadable ones are kept', [log('a', 1, unreadable)], []],
+    [
+      'another tab\'s just begun',
+      [log('a', now - 1000, open(0)), log('b', now - 2000, unreadable, null, '')], []
+    ],
+    ['beyond the newest', many, ['v2', 'v1', 'v0']],
   ];
-  for (const [what, logs, keep, removed] of cases)
-    assert.deepEqual(logsToRemove(logs, keep).sort(), removed.sort(), what);
+  for (const [what, logs, removed] of cases)
+    assert.deepEqual(logsToRemove([...logs, log('new', now, null)], 'new', now).sort(), removed.sort(), what);
 });
 
 test('a new log is named by the time it began, never as one kept', () => {
