@@ -489,12 +489,13 @@ let started = false;
 // voyage, or the one chosen at the gate.
 function gate(chosen = {}) {
   if (started || status.phase !== 'ready') return;
-  started = true;
-  startAudio();
   voyages.begin(chosen);
 }
-// The program for a voyage (voyages.js gives the arguments); it may run again and again.
+// The program for a voyage (voyages.js gives the arguments), from the gate or the list of voyages
+// (a click there starts the sound too); it may run again and again.
 function run(args) {
+  started = true;
+  if (!audio) startAudio();
   $('gate').hidden = true;
   $('ended').hidden = true;
   status.phase = 'running';
@@ -502,8 +503,8 @@ function run(args) {
   stage.focus();
   Module.callMain(args);
 }
-const voyages = createVoyages(
-    {status, params, report, run, gate, wake: wakeGame, record: () => stored.get('rec.dat'), stage});
+const voyages =
+    createVoyages({status, params, report, run, gate, wake: wakeGame, record: () => stored.get('rec.dat')});
 $('gate').addEventListener('pointerdown', (event) => {
   if (voyages.choosing()) return;
   event.preventDefault();

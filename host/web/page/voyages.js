@@ -112,8 +112,8 @@ function readAll(database) {
 // ---- The page's side -----------------------------------------------------------------------------
 
 // `page`: the page's status object, its address's parameters, report(line), run(args) (starts the
-// program), wake() (wakes the program's wait for a key), record() (the player's "rec.dat" bytes or
-// undefined) and the stage element.
+// program), gate(choice) (starts it from the gate), wake() (wakes the program's wait for a key) and
+// record() (the player's "rec.dat" bytes, or undefined).
 export function createVoyages(page) {
   const {status, params} = page;
   const $ = (id) => document.getElementById(id);
@@ -123,7 +123,7 @@ export function createVoyages(page) {
   let device = 0;
   let writes = Promise.resolve();
   // The program's voyage: what it was started for, the log it writes, the log it plays.
-  const voyage = {mode: null, log: null, played: null, sent: false, note: '', refused: ''};
+  const voyage = {mode: null, log: null, played: null, sent: false, note: '', refused: '', playedOut: false};
   status.voyage = voyage;
   status.voyageWrites = writes;
   let next = null;   // starts the program asked for, once the one running has ended
@@ -214,7 +214,7 @@ export function createVoyages(page) {
   // Starts the program with `args` for `mode`, ending the one running first.
   function launch(mode, args, played = null, sent = false) {
     const start = () => {
-      Object.assign(voyage, {mode, log: null, played, sent, note: '', refused: ''});
+      Object.assign(voyage, {mode, log: null, played, sent, note: '', refused: '', playedOut: false});
       showNote('');
       hideList();
       page.run(args());
