@@ -384,10 +384,11 @@ export function createVoyages(page) {
     button.setAttribute('aria-expanded', 'false');
   }
 
+  // Said in the list, which is open, and in the console, as the window says it on standard error.
   function refuse(message) {
     voyage.refused = message;
     $('voyage-message').textContent = message;
-    page.report(message);
+    console.warn('brinemark: ' + message);
   }
 
   function download(name, bytes) {
