@@ -351,7 +351,7 @@ for (const button of document.querySelectorAll('#touch-keys button')) {
   button.addEventListener('pointerdown', (event) => {
     event.preventDefault();
     if (status.phase === 'ready' || status.phase === 'loaded') {
-      gate();
+      if (!voyages.choosing()) gate();
       return;
     }
     queueKey(panelKey(button.dataset.key));
