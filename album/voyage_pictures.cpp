@@ -215,14 +215,17 @@ void playVoyage(const Voyage& voyage, FileStore& gameFiles, VoyagePictures& pict
     pictures.lastScreen = screenImage(machine.display());
 }
 
-void drawLine(RgbImage& image, int x0, int y0, int x1, int y1, uint32_t colour) {
+// A line from (x0, y0) to (x1, y1) drawn with a square brush of `brush` pixels whose bottom right
+// pixel follows the line.
+void drawLine(RgbImage& image, int x0, int y0, int x1, int y1, uint32_t colour, int brush = 1) {
     const int dx = std::abs(x1 - x0);
     const int dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1;
     const int sy = y0 < y1 ? 1 : -1;
     int error = dx + dy;
     for (;;) {
-        plot(image, x0, y0, colour);
+        for (int by = 0; by < brush; ++by)
+            for (int bx = 0; bx < brush; ++bx) plot(image, x0 - bx, y0 - by, colour);
         if (x0 == x1 && y0 == y1) return;
         const int twice = 2 * error;
         if (twice >= dy) {
@@ -249,9 +252,7 @@ void drawRoute(RgbImage& chart, const VoyageRoute& route) {
     for (size_t i = 1; i < route.course.size(); ++i) {
         const ChartPlace a = route.course[i - 1];
         const ChartPlace b = route.course[i];
-        for (int thick = 0; thick < 2; ++thick)
-            drawLine(chart, a.x + kMiddle - thick, a.y + kMiddle, b.x + kMiddle - thick, b.y + kMiddle,
-                     kCourseColour);
+        drawLine(chart, a.x + kMiddle, a.y + kMiddle, b.x + kMiddle, b.y + kMiddle, kCourseColour, 2);
     }
     for (const ChartPlace place : route.course) fillBox(chart, place.x + 4, place.y + 4, 2, 2, kCourseColour);
     if (!route.course.empty())
@@ -266,13 +267,10 @@ void drawRoute(RgbImage& chart, const VoyageRoute& route) {
             plot(chart, x + kCell - 1, y + edge, kPortColour);
         }
     }
-    for (const ChartPlace place : route.battles)
-        for (int thick = 0; thick < 2; ++thick) {
-            drawLine(chart, place.x + thick, place.y, place.x + kCell - 2 + thick, place.y + kCell - 1,
-                     kBattleColour);
-            drawLine(chart, place.x + kCell - 2 + thick, place.y, place.x + thick, place.y + kCell - 1,
-                     kBattleColour);
-        }
+    for (const ChartPlace place : route.battles) {
+        drawLine(chart, place.x + 1, place.y, place.x + kCell - 1, place.y + kCell - 1, kBattleColour, 2);
+        drawLine(chart, place.x + kCell - 1, place.y, place.x + 1, place.y + kCell - 1, kBattleColour, 2);
+    }
 }
 
 }  // namespace
@@ -289,9 +287,11 @@ VoyagePictures pictureVoyage(const Voyage& voyage, FileStore& gameFiles) {
     if (pictures.problem.empty()) {
         const std::string edition =
             gameEdition(kRulesEdition, {kDataFiles.begin(), kDataFiles.end()}, gameFiles);
+        // The log's own edition is not quoted: it is the log's text, which may be anything.
         if (edition != voyage.edition)
-            pictures.problem = "the voyage was played on another edition of the game (" + voyage.edition +
-                               "; these data files make " + edition + ")";
+            pictures.problem =
+                "the voyage was played on another edition of the game (these data files make " + edition +
+                ")";
     }
     if (pictures.problem.empty()) playVoyage(voyage, gameFiles, pictures, kEmptyLooksAtMost);
     pictures.lastScreen = halved(pictures.lastScreen);
