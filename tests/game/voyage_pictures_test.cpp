@@ -53,6 +53,17 @@ struct LoggedGame {
     Voyage voyage;
 };
 
+Voyage voyageOf(const std::string& edition, const std::string& clock, const std::vector<VoyageKey>& keys,
+                VoyageEnd end = VoyageEnd::Open, uint64_t endStep = 0) {
+    Voyage voyage;
+    voyage.edition = edition;
+    voyage.clock = clock;
+    voyage.keys = keys;
+    voyage.end = end;
+    voyage.endStep = endStep;
+    return voyage;
+}
+
 // The chart as the game's files draw it, with nothing sailed on it.
 RgbImage plainChart() {
     MemoryFileStore files = dataFiles();
@@ -170,14 +181,12 @@ TEST(VoyagePictures, ALogThatCannotBePlayedGivesThePlainChartAndSaysWhy) {
         bool sailed;          // the course has places
     };
     std::vector<Case> cases;
-    cases.push_back({"a log with nothing after its head",
-                     Voyage{edition, "", 0xFF, {}, {}, VoyageEnd::Open, 0}, "", false});
-    cases.push_back({"another edition",
-                     Voyage{"1-0000000000000000", "10:20:14", 0xFF, {}, firstKeys, VoyageEnd::Open, 0},
-                     "another edition", false});
+    cases.push_back({"a log with nothing after its head", voyageOf(edition, "", {}), "", false});
+    cases.push_back(
+        {"another edition", voyageOf("1-0000000000000000", "10:20:14", firstKeys), "another edition", false});
     // The game would wait for ever on the last key's screen: the end is a trillion steps on.
     cases.push_back({"an end far beyond the last key",
-                     Voyage{edition, "10:20:14", 0xFF, {}, firstKeys, VoyageEnd::Closed, 1'000'000'000'000},
+                     voyageOf(edition, "10:20:14", firstKeys, VoyageEnd::Closed, 1'000'000'000'000),
                      "waited for a key", true});
     Voyage late = played.voyage;
     late.keys.push_back({late.keys.back().step + 1'000'000'000'000, KeyEvent{'6', 0}});
