@@ -52,13 +52,17 @@ struct VoyagePictures {
     RgbImage lastScreen;  // kLastScreenWidth x kLastScreenHeight
     RgbImage chart;       // the sea chart as the game shows it (320x200), with the route drawn on it
     VoyageRoute route;
-    // Empty when the log played to its end; else why the game could not play it, or why its replay
-    // was stopped, for the player. The pictures then show what was played before.
+    // Empty when the log played to its end (a game stopped by an error of the old machine has
+    // played to its end too: its last screen shows the message); else, for the player, why the
+    // game could not play it (another edition, the chart's picture missing) or why its replay was
+    // stopped (it would have the game wait for a key without end). The pictures then show what
+    // was played before.
     std::string problem;
 };
 
 // Plays `voyage` again with the game's data files of `gameFiles`, which are only read (whatever
-// the game writes stays in memory, and the record is the one the voyage began with).
+// the game writes stays in memory, and the record is the one the voyage began with). Nothing is
+// kept from one call to the next; a whole game takes a millisecond or two (docs/benchmarks.md).
 VoyagePictures pictureVoyage(const Voyage& voyage, FileStore& gameFiles);
 
 }  // namespace bm
