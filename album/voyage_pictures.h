@@ -42,7 +42,8 @@ struct PortCall {
 
 // What the chart of a voyage shows.
 struct VoyageRoute {
-    // The ship's places at the start of each turn on the chart, in order, one where it stood still.
+    // The ship's places on the chart in order, as each phase of the game began: one entry for a
+    // place it stayed on (a turn spent in port or in battle, a move onto land it was put back from).
     std::vector<ChartPlace> course;
     std::vector<PortCall> ports;      // the harbours entered, in order
     std::vector<ChartPlace> battles;  // where the ship boarded or shot it out, in order
