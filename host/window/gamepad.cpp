@@ -1,0 +1,233 @@
+#include "host/window/gamepad.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace bm {
+
+namespace {
+
+// Where the stick leaves its rest, and where it comes back to it (a little nearer the middle).
+constexpr int kStickAway = 16384;
+constexpr int kStickBack = 13000;
+
+// Right and down for a digit of the keypad's directions.
+void digitDirection(char digit, int& dx, int& dy) {
+    const int d = digit - '0';
+    dx = d == 1 || d == 4 || d == 7 ? -1 : d == 3 || d == 6 || d == 9 ? 1 : 0;
+    dy = d >= 7 ? -1 : d <= 3 ? 1 : 0;
+}
+
+}  // namespace
+
+char directionDigit(int dx, int dy) {
+    static constexpr char kDigits[3][3] = {{'7', '8', '9'}, {'4', 0, '6'}, {'1', '2', '3'}};
+    return kDigits[std::clamp(dy, -1, 1) + 1][std::clamp(dx, -1, 1) + 1];
+}
+
+char stickDirection(int x, int y, bool wasHeld) {
+    const double distance = std::hypot(static_cast<double>(x), static_cast<double>(y));
+    if (distance < (wasHeld ? kStickBack : kStickAway)) return 0;
+    // Eight sectors of 45 degrees, the first centred on east; up is north.
+    const double angle = std::atan2(-static_cast<double>(y), static_cast<double>(x));
+    const int sector = (static_cast<int>(std::lround(angle / (std::numbers::pi / 4))) + 8) % 8;
+    static constexpr char kSectors[8] = {'6', '9', '8', '7', '4', '1', '2', '3'};
+    return kSectors[sector];
+}
+
+std::optional<char> HeldDirection::hold(char digit, Nanos now) {
+    if (digit == held_) return std::nullopt;
+    std::optional<char> typed;
+    if (digit == 0) {
+        // Let go before it settled: typed as it was, unless this hold typed a direction already
+        // (a diagonal whose buttons are let go one after the other).
+        if (held_ != 0 && !typed_ && !typedInHold_) typed = held_;
+        typedInHold_ = false;
+    } else {
+        next_ = now + kSettleNanos;
+    }
+    held_ = digit;
+    typed_ = false;
+    return typed;
+}
+
+std::optional<char> HeldDirection::tick(Nanos now) {
+    if (held_ == 0 || now < next_) return std::nullopt;
+    next_ = now + (typed_ ? kRepeatNanos : kRepeatDelayNanos);
+    typed_ = true;
+    typedInHold_ = true;
+    return held_;
+}
+
+std::optional<Nanos> HeldDirection::due() const {
+    if (held_ == 0) return std::nullopt;
+    return next_;
+}
+
+Gamepad::Gamepad() {
+    // The controllers already there come as added devices with the first events.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+Gamepad::~Gamepad() {
+    for (const auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool Gamepad::handle(const SDL_Event& event, Nanos now, std::vector<PadAction>& out) {
+    switch (event.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which))
+                controllers_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller))] = controller;
+            return true;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (const auto it = controllers_.find(event.cdevice.which); it != controllers_.end()) {
+                SDL_GameControllerClose(it->second);
+                controllers_.erase(it);
+                // What it held is let go, and types nothing more.
+                up_ = down_ = left_ = right_ = false;
+                stickX_ = stickY_ = 0;
+                stick_ = 0;
+                dpad_ = HeldDirection();
+                stickHeld_ = HeldDirection();
+            }
+            return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            button(static_cast<SDL_GameControllerButton>(event.cbutton.button),
+                   event.type == SDL_CONTROLLERBUTTONDOWN, now, out);
+            return true;
+        case SDL_CONTROLLERAXISMOTION:
+            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stickX_ = event.caxis.value;
+            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stickY_ = event.caxis.value;
+            stick_ = stickDirection(stickX_, stickY_, stick_ != 0);
+            // The stick always steers and aims, the key panel shown or not.
+            if (const auto typed = stickHeld_.hold(stick_, now)) steer(*typed, false, out);
+            return true;
+        default:
+            return false;
+    }
+}
+
+char Gamepad::dpadDigit() const {
+    return directionDigit((right_ ? 1 : 0) - (left_ ? 1 : 0), (down_ ? 1 : 0) - (up_ ? 1 : 0));
+}
+
+void Gamepad::button(SDL_GameControllerButton button, bool down, Nanos now, std::vector<PadAction>& out) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            up_ = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            down_ = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            left_ = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            right_ = down;
+            break;
+        default:
+            if (!down) return;
+            switch (button) {
+                case SDL_CONTROLLER_BUTTON_A:
+                    if (!panel_.shown()) {
+                        out.push_back(PadAction{KeyEvent{13, 0}, std::nullopt});
+                    } else if (const auto key = panel_.press()) {
+                        out.push_back(PadAction{key, std::nullopt});
+                    } else {
+                        panelChanged_ = true;  // Caps switched
+                    }
+                    break;
+                case SDL_CONTROLLER_BUTTON_B:
+                    out.push_back(PadAction{KeyEvent{8, 0}, std::nullopt});
+                    break;
+                case SDL_CONTROLLER_BUTTON_START:
+                    out.push_back(PadAction{std::nullopt, HostCommand::Pause});
+                    break;
+                case SDL_CONTROLLER_BUTTON_Y:
+                case SDL_CONTROLLER_BUTTON_BACK:
+                    panel_.setShown(!panel_.shown());
+                    panelChanged_ = true;
+                    break;
+                default:
+                    break;
+            }
+            return;
+    }
+    // The d-pad moves through the key panel while it is shown, and steers otherwise.
+    if (const auto typed = dpad_.hold(dpadDigit(), now)) steer(*typed, panel_.shown(), out);
+}
+
+void Gamepad::steer(char digit, bool movesPanel, std::vector<PadAction>& out) {
+    if (!movesPanel) {
+        out.push_back(PadAction{KeyEvent{static_cast<uint8_t>(digit), 0}, std::nullopt});
+        return;
+    }
+    int dx = 0;
+    int dy = 0;
+    digitDirection(digit, dx, dy);
+    panel_.move(dx, dy);
+    panelChanged_ = true;
+}
+
+void Gamepad::tick(Nanos now, std::vector<PadAction>& out) {
+    if (const auto typed = dpad_.tick(now)) steer(*typed, panel_.shown(), out);
+    if (const auto typed = stickHeld_.tick(now)) steer(*typed, false, out);
+}
+
+std::optional<Nanos> Gamepad::due() const {
+    const auto a = dpad_.due();
+    const auto b = stickHeld_.due();
+    if (a && b) return std::min(*a, *b);
+    return a ? a : b;
+}
+
+}  // namespace bm
+
+namespace bm {
+
+void PanelLayer::forget() {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    stale_ = true;
+}
+
+void PanelLayer::drawWith(SDL_Renderer* renderer, const KeyPanel& panel) {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    int scale = 1;
+    const ViewRect at = panel.placement(width, height, scale);
+    if (scale != scale_) forget();
+    if (texture_ == nullptr) {
+        texture_ =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, at.w, at.h);
+        if (texture_ == nullptr) return;
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+        scale_ = scale;
+    }
+    if (stale_) {
+        const PanelPicture picture = panel.draw(scale);
+        SDL_UpdateTexture(texture_, nullptr, picture.argb.data(), picture.width * 4);
+        stale_ = false;
+    }
+    const SDL_Rect destination{at.x, at.y, at.w, at.h};
+    SDL_RenderCopy(renderer, texture_, nullptr, &destination);
+}
+
+void PanelLayer::drawOn(SDL_Surface* surface, const KeyPanel& panel) {
+    int scale = 1;
+    const ViewRect at = panel.placement(surface->w, surface->h, scale);
+    PanelPicture picture = panel.draw(scale);
+    SDL_Surface* layer = SDL_CreateRGBSurfaceWithFormatFrom(
+        picture.argb.data(), picture.width, picture.height, 32, picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (layer == nullptr) return;
+    SDL_SetSurfaceBlendMode(layer, SDL_BLENDMODE_BLEND);
+    SDL_Rect destination{at.x, at.y, at.w, at.h};
+    SDL_BlitSurface(layer, nullptr, surface, &destination);
+    SDL_FreeSurface(layer);
+}
+
+}  // namespace bm
