@@ -221,11 +221,19 @@ TEST_F(PadWindow, AVoyageToItsFirstBattleWithThePadAloneIsTheRunnersAndItsLogHol
     std::thread player([&] {
         KeyPanel model;  // where the window's panel has its highlight
         bool panelPictureTaken = false;
+        // SDL takes what the virtual controller holds when the window next looks at its
+        // controllers: each change is kept until SDL has taken it, however busy the machine.
+        auto taken = [&](auto seen) {
+            for (auto deadline = std::chrono::steady_clock::now() + 10s;
+                 !seen() && std::chrono::steady_clock::now() < deadline;)
+                std::this_thread::sleep_for(2ms);
+        };
         auto hold = [&](SDL_GameControllerButton button, std::chrono::milliseconds time) {
             SDL_JoystickSetVirtualButton(pad, button, 1);
             std::this_thread::sleep_for(time);
+            taken([&] { return SDL_JoystickGetButton(pad, button) == 1; });
             SDL_JoystickSetVirtualButton(pad, button, 0);
-            std::this_thread::sleep_for(80ms);
+            taken([&] { return SDL_JoystickGetButton(pad, button) == 0; });
         };
         for (const Stage& stage : stages) {
             for (const PadStep& step : stage.steps) {
@@ -242,8 +250,10 @@ TEST_F(PadWindow, AVoyageToItsFirstBattleWithThePadAloneIsTheRunnersAndItsLogHol
                         SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY,
                                                    static_cast<Sint16>(step.y));
                         std::this_thread::sleep_for(250ms);
+                        taken([&] { return SDL_JoystickGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY) == step.y; });
                         SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
                         SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+                        taken([&] { return SDL_JoystickGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY) == 0; });
                         break;
                     case PadStep::Panel:
                         for (const SDL_GameControllerButton move : wayTo(model, step.label)) {
