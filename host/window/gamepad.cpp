@@ -1,6 +1,12 @@
 #include "host/window/gamepad.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -65,17 +71,65 @@ std::optional<Nanos> HeldDirection::due() const {
     return next_;
 }
 
+DeviceWatch::DeviceWatch(const std::filesystem::path& folder) {
+    eventType_ = SDL_RegisterEvents(1);
+    inotify_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (eventType_ == static_cast<uint32_t>(-1) || inotify_ < 0 ||
+        inotify_add_watch(inotify_, folder.c_str(), IN_CREATE | IN_DELETE | IN_ATTRIB) < 0 ||
+        pipe2(stop_, O_CLOEXEC) != 0)
+        return;
+    thread_ = std::thread([this] { watch(); });
+}
+
+DeviceWatch::~DeviceWatch() {
+    if (thread_.joinable()) {
+        // A byte into the pipe's empty buffer always goes.
+        const char end = 0;
+        [[maybe_unused]] const ssize_t written = write(stop_[1], &end, 1);
+        thread_.join();
+    }
+    for (const int fd : {inotify_, stop_[0], stop_[1]})
+        if (fd >= 0) close(fd);
+}
+
+void DeviceWatch::watch() {
+    // After a change, a second wake a little later: the desktop may give the new device to SDL
+    // (its permissions, its description) only a moment after it appears.
+    int again = -1;
+    for (;;) {
+        std::array<pollfd, 2> fds = {{{inotify_, POLLIN, 0}, {stop_[0], POLLIN, 0}}};
+        const int ready = poll(fds.data(), fds.size(), again);
+        if (ready < 0) continue;
+        if (fds[1].revents != 0) return;
+        if (fds[0].revents != 0) {
+            std::array<char, 4096> events;
+            while (read(inotify_, events.data(), events.size()) > 0) {
+            }
+            again = 500;
+        } else {
+            again = -1;  // the later wake
+        }
+        SDL_Event wake{};
+        wake.type = eventType_;
+        SDL_PushEvent(&wake);
+    }
+}
+
 Gamepad::Gamepad() {
     // The controllers already there come as added devices with the first events.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    devices_ = std::make_unique<DeviceWatch>("/dev/input");
 }
 
 Gamepad::~Gamepad() {
+    devices_.reset();
     for (const auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 bool Gamepad::handle(const SDL_Event& event, Nanos now, std::vector<PadAction>& out) {
+    // A device came or went: the wake was all (SDL looks for controllers as the window pumps).
+    if (devices_->watching() && event.type == devices_->eventType()) return true;
     switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which))

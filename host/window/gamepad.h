@@ -8,8 +8,11 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "host/window/key_panel.h"
@@ -49,6 +52,31 @@ char directionDigit(int dx, int dy);
 // `wasHeld` widens the rest's edge a little, so that a stick at the edge does not flicker.
 char stickDirection(int x, int y, bool wasHeld);
 
+// Wakes the window when a device comes to or goes from a folder (/dev/input), with an event of
+// its own type: SDL looks for a new controller only when the window wakes, and a window waiting
+// for a key sleeps until its next event, so that a controller plugged in then would be found only
+// at the next key or move of the mouse. Nothing wakes while no device comes or goes. Where the
+// folder cannot be watched, nothing is done.
+class DeviceWatch {
+  public:
+    explicit DeviceWatch(const std::filesystem::path& folder);
+    ~DeviceWatch();
+    DeviceWatch(const DeviceWatch&) = delete;
+    DeviceWatch& operator=(const DeviceWatch&) = delete;
+
+    bool watching() const { return thread_.joinable(); }
+    // The type of the events it sends.
+    uint32_t eventType() const { return eventType_; }
+
+  private:
+    void watch();
+
+    int inotify_ = -1;
+    int stop_[2] = {-1, -1};  // a pipe: written to when the watch is to end
+    uint32_t eventType_ = 0;
+    std::thread thread_;
+};
+
 struct PadAction {
     std::optional<KeyEvent> key;
     std::optional<HostCommand> command;
@@ -81,6 +109,7 @@ class Gamepad {
     void steer(char digit, bool movesPanel, std::vector<PadAction>& out);
     char dpadDigit() const;
 
+    std::unique_ptr<DeviceWatch> devices_;
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
     bool up_ = false, down_ = false, left_ = false, right_ = false;
     int stickX_ = 0, stickY_ = 0;

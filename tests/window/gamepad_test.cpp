@@ -2,8 +2,12 @@
 // which digit a stick's position is, and that the panel's keys reach every key the game reads.
 #include "host/window/gamepad.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -146,6 +150,28 @@ TEST(KeyPanel, ItFitsTheWindowAtItsFootAndIsDrawnAtTheScaleOfItsPlace) {
         EXPECT_EQ(at.x, (w - at.w) / 2);
         EXPECT_GE(at.y, 0);
     }
+}
+
+// A controller plugged in while the game waits for a key: the window is woken to find it.
+TEST(DeviceWatch, ADeviceThatComesWakesTheWindowAndAFolderThatIsNotThereIsNoMatter) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    const std::filesystem::path folder =
+        std::filesystem::path(BRINEMARK_BUILD_DIR) / "tests" / ("device-watch-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    {
+        const DeviceWatch missing(folder / "not-there");
+        EXPECT_FALSE(missing.watching());
+        DeviceWatch watch(folder);
+        ASSERT_TRUE(watch.watching());
+        std::ofstream(folder / "event7") << "";
+        SDL_Event event{};
+        bool woken = false;
+        while (!woken && SDL_WaitEventTimeout(&event, 10000) == 1) woken = event.type == watch.eventType();
+        EXPECT_TRUE(woken) << "no wake for the new device";
+    }
+    std::filesystem::remove_all(folder);
+    SDL_Quit();
 }
 
 }  // namespace
