@@ -115,7 +115,18 @@ void DeviceWatch::watch() {
     }
 }
 
+namespace {
+
+// How often the controllers are read while one is plugged in and the window waits.
+constexpr Nanos kLookNanos = 5'000'000;
+
+}  // namespace
+
 Gamepad::Gamepad() {
+    // The window reads the controllers itself, as it pumps its events and while one is plugged in:
+    // left to itself, SDL would wake the window every three seconds to look for new ones, and every
+    // millisecond while one is there. New ones are found when the device watch wakes the window.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     // The controllers already there come as added devices with the first events.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     devices_ = std::make_unique<DeviceWatch>("/dev/input");
@@ -231,11 +242,16 @@ void Gamepad::tick(Nanos now, std::vector<PadAction>& out) {
     if (const auto typed = stickHeld_.tick(now)) steer(*typed, false, out);
 }
 
-std::optional<Nanos> Gamepad::due() const {
-    const auto a = dpad_.due();
-    const auto b = stickHeld_.due();
-    if (a && b) return std::min(*a, *b);
-    return a ? a : b;
+void Gamepad::look() {
+    SDL_GameControllerUpdate();
+}
+
+std::optional<Nanos> Gamepad::due(Nanos now) const {
+    std::optional<Nanos> due;
+    for (const auto held : {dpad_.due(), stickHeld_.due()})
+        if (held && (!due || *held < *due)) due = held;
+    if (!controllers_.empty() && (!due || now + kLookNanos < *due)) due = now + kLookNanos;
+    return due;
 }
 
 }  // namespace bm

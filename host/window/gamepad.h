@@ -92,9 +92,13 @@ class Gamepad {
     // Takes a controller event (any other is left alone); what the pad asks for comes in `out`.
     // True when the event was a controller's.
     bool handle(const SDL_Event& event, Nanos now, std::vector<PadAction>& out);
+    // Reads the controllers: what changed comes as events. Before the window takes its events.
+    void look();
     // The directions held that come due by `now`.
     void tick(Nanos now, std::vector<PadAction>& out);
-    std::optional<Nanos> due() const;
+    // When the window next has something to do for the pads: a held direction, or a look at a
+    // controller plugged in.
+    std::optional<Nanos> due(Nanos now) const;
 
     const KeyPanel& panel() const { return panel_; }
     // The panel was shown, hidden, or its highlight moved since the last call.

@@ -276,6 +276,7 @@ void SdlHost::drawOnSurface(const ScreenArea& changed) {
 void SdlHost::pumpEvents() {
     // One look at the display connection, then the queue is emptied without looking again.
     SDL_PumpEvents();
+    gamepad_->look();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
     gamepad_->tick(now(), padActions_);
@@ -312,7 +313,7 @@ void SdlHost::waitUntil(Nanos deadline) {
 std::optional<Nanos> SdlHost::nextDue() {
     std::optional<Nanos> due = audio_->rest();
     if (titleUntil_ != 0 && (!due || titleUntil_ < *due)) due = titleUntil_;
-    if (const auto pad = gamepad_->due(); pad && (!due || *pad < *due)) due = pad;
+    if (const auto pad = gamepad_->due(now()); pad && (!due || *pad < *due)) due = pad;
     return due;
 }
 

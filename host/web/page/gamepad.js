@@ -180,7 +180,7 @@ export function startGamepad({sendKey, pause, panel}) {
     buttons.forEach((row, r) => row.forEach((button, i) => {
       const [label, name] = PAD_ROWS[r][i];
       button.classList.toggle('lit', r === model.row && i === model.column);
-      button.setAttribute('aria-pressed', String(name === null && model.caps));
+      if (name === null) button.setAttribute('aria-pressed', String(model.caps));
       button.textContent = model.caps && /^[a-z]$/.test(label) ? label.toUpperCase() : label;
     }));
   }
