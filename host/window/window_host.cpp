@@ -386,7 +386,8 @@ void SdlHost::handle(const SDL_Event& event) {
 }
 
 void SdlHost::takePadActions() {
-    // The actions are taken out first: a key may end the game, and the next ones are the pad's.
+    // Taken out of the list first: a command that takes events while it lasts (the pause) finds it
+    // empty, and what the pad asks for meanwhile is done in turn.
     std::vector<PadAction> actions;
     actions.swap(padActions_);
     if (gamepad_->takePanelChange()) {
