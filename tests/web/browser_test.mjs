@@ -15,6 +15,8 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
+import {checkGamepad} from './checks/gamepad.mjs';
+
 const [webArg, runnerArg] = process.argv.slice(2);
 const webDir = webArg && path.resolve(webArg);
 const runner = runnerArg && path.resolve(runnerArg);
@@ -525,6 +527,8 @@ await check('a data file that cannot load is named, with the reason', async () =
   const at = problems.findIndex((p) => p.includes('404'));
   if (at >= 0) problems.splice(at, 1);
 });
+
+await checkGamepad({check, expect, openPage, reference, expectScreen, waitForKeyWait, CLOCK});
 
 await check('no error reached the console and no request left the page\'s origin', async () => {
   expect(problems.length === 0, problems.join('\n'));
