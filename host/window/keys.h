@@ -22,6 +22,7 @@ enum class HostCommand {
     Screenshot,        // F12
     ToggleMute,        // Alt+M
     CopyText,          // Alt+C
+    Pause,             // the window's pause key, a pad's Start button
 };
 
 struct KeyAction {

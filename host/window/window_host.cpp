@@ -130,6 +130,7 @@ SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installe
     SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
     SDL_StartTextInput();
     audio_ = std::make_unique<SdlAudio>(options.muted);
+    gamepad_ = std::make_unique<Gamepad>();
     restoreTitle();
     if (!files_.claimDirectory())
         flashTitle("another game uses this player directory: each keeps its saved screens to itself");
@@ -141,6 +142,8 @@ SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installe
 
 SdlHost::~SdlHost() {
     audio_.reset();
+    gamepad_.reset();
+    panelLayer_.forget();
     if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
     if (screen_ != nullptr) SDL_DestroyTexture(screen_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -151,6 +154,7 @@ SdlHost::~SdlHost() {
 void SdlHost::createTextures() {
     if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
     if (screen_ != nullptr) SDL_DestroyTexture(screen_);
+    panelLayer_.forget();
     intermediate_ = nullptr;
     intermediateScale_ = Prescale{0, 0};
     screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -191,6 +195,7 @@ void SdlHost::draw() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, source, nullptr, &destination);
+    if (gamepad_->panel().shown()) panelLayer_.drawWith(renderer_, gamepad_->panel());
     SDL_RenderPresent(renderer_);
 }
 
@@ -204,7 +209,9 @@ void SdlHost::present(const FrameView& frame) {
     if (onSurface_) {
         // Drawn again is only what changed since the window last showed the screen; a frame
         // equal to it leaves the window as it is.
-        drawOnSurface(needsDraw_ ? kWholeScreen : changedArea(shownArgb_.data(), argb_.data()));
+        // (The pad's key panel over the picture is drawn again with all of it.)
+        const bool whole = needsDraw_ || gamepad_->panel().shown();
+        drawOnSurface(whole ? kWholeScreen : changedArea(shownArgb_.data(), argb_.data()));
         return;
     }
     SDL_UpdateTexture(screen_, nullptr, argb_.data(), kScreenWidth * 4);
@@ -256,6 +263,7 @@ void SdlHost::drawOnSurface(const ScreenArea& changed) {
                           surface->pitch);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (whole && gamepad_->panel().shown()) panelLayer_.drawOn(surface, gamepad_->panel());
     shownArgb_ = argb_;
     if (whole) {
         SDL_UpdateWindowSurface(window_);
@@ -268,8 +276,11 @@ void SdlHost::drawOnSurface(const ScreenArea& changed) {
 void SdlHost::pumpEvents() {
     // One look at the display connection, then the queue is emptied without looking again.
     SDL_PumpEvents();
+    gamepad_->look();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
+    gamepad_->tick(now(), padActions_);
+    takePadActions();
     if (needsDraw_) draw();
     if (titleUntil_ != 0 && now() >= titleUntil_) restoreTitle();
 }
@@ -302,6 +313,7 @@ void SdlHost::waitUntil(Nanos deadline) {
 std::optional<Nanos> SdlHost::nextDue() {
     std::optional<Nanos> due = audio_->rest();
     if (titleUntil_ != 0 && (!due || titleUntil_ < *due)) due = titleUntil_;
+    if (const auto pad = gamepad_->due(now()); pad && (!due || *pad < *due)) due = pad;
     return due;
 }
 
@@ -331,11 +343,7 @@ bool SdlHost::invisible() const {
 
 void SdlHost::waitForAnyKey() {
     const uint64_t before = keysDelivered_;
-    while (keysDelivered_ == before) {
-        SDL_Event event;
-        if (SDL_WaitEvent(&event)) handle(event);
-        if (needsDraw_) draw();
-    }
+    while (keysDelivered_ == before) idle();
 }
 
 void SdlHost::handle(const SDL_Event& event) {
@@ -372,7 +380,23 @@ void SdlHost::handle(const SDL_Event& event) {
             if (const auto note = translator_.takeNote()) flashTitle(*note);
             break;
         default:
+            if (gamepad_->handle(event, now(), padActions_)) takePadActions();
             break;
+    }
+}
+
+void SdlHost::takePadActions() {
+    // Taken out of the list first: a command that takes events while it lasts (the pause) finds it
+    // empty, and what the pad asks for meanwhile is done in turn.
+    std::vector<PadAction> actions;
+    actions.swap(padActions_);
+    if (gamepad_->takePanelChange()) {
+        panelLayer_.changed();
+        needsDraw_ = true;
+    }
+    for (const PadAction& action : actions) {
+        if (action.command) run(*action.command);
+        if (action.key) deliver(*action.key);
     }
 }
 
@@ -401,6 +425,8 @@ void SdlHost::run(HostCommand command) {
             break;
         case HostCommand::CopyText:
             copyScreenText();
+            break;
+        case HostCommand::Pause:
             break;
     }
 }

@@ -16,6 +16,7 @@
 #include "host/view/screen_view.h"
 #include "host/window/audio.h"
 #include "host/window/folders.h"
+#include "host/window/gamepad.h"
 #include "host/window/keys.h"
 #include "platform/host.h"
 
@@ -74,6 +75,8 @@ class SdlHost : public Host {
     void handle(const SDL_Event& event);
     void handleKey(const SDL_KeyboardEvent& key);
     void deliver(KeyEvent key);
+    // What the game controllers asked for: keys for the game, the window's commands, the panel.
+    void takePadActions();
     void run(HostCommand command);
     void toggleFullscreen();
     void saveScreenshot();
@@ -123,6 +126,9 @@ class SdlHost : public Host {
     int background_ = 0;
     int palette_ = 1;
     std::unique_ptr<SdlAudio> audio_;
+    std::unique_ptr<Gamepad> gamepad_;
+    std::vector<PadAction> padActions_;
+    PanelLayer panelLayer_;  // the pad's key panel over the picture
 };
 
 }  // namespace bm

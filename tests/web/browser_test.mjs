@@ -15,6 +15,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
+import {checkGamepad} from './checks/gamepad.mjs';
 import {voyageChecks} from './checks/voyages.mjs';
 
 const [webArg, runnerArg] = process.argv.slice(2);
@@ -528,6 +529,8 @@ await check('a data file that cannot load is named, with the reason', async () =
   const at = problems.findIndex((p) => p.includes('404'));
   if (at >= 0) problems.splice(at, 1);
 });
+
+await checkGamepad({check, expect, openPage, reference, expectScreen, waitForKeyWait, CLOCK});
 
 await voyageChecks({
   check,

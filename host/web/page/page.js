@@ -6,6 +6,7 @@
 import {secondsOfDay, timestamp} from './clock.js';
 import {DATA_FILES} from './data_files.js';
 import {gameFiles, PLAYER_FILES} from './game_files.js';
+import {startGamepad} from './gamepad.js';
 import {gameKey, pageCommand, pageKeepsKey, panelKey, startsGame, TYPED} from './keys.js';
 import {devicePixels, HEIGHT, SCALE_MODES, scaleModeOf, viewPlacement, WIDTH} from './layout.js';
 import {fetchWithProgress, filesToLoad, loadedFraction, loadFailure} from './loading.js';
@@ -381,6 +382,27 @@ if (window.matchMedia && matchMedia('(pointer: coarse)').matches) showTouchPanel
 window.addEventListener('touchstart', () => {
   if ($('touch').hidden) showTouchPanel(true);
 }, {once: true, passive: true});
+
+// A game controller: its keys are the game's, as the touch panel's are; its Start button is the
+// page's pause.
+startGamepad({
+  sendKey: (key) => {
+    if (status.phase === 'ready' || status.phase === 'loaded') {
+      // With a voyage to continue, the pad's Enter works the gate's button that has the focus.
+      if (!voyages.choosing()) {
+        gate();
+      } else if (key === 13 && document.activeElement instanceof HTMLButtonElement) {
+        document.activeElement.click();
+      }
+    } else {
+      queueKey(key);
+    }
+  },
+  pause: () => {
+    if ($('pause')) $('pause').click();
+  },
+  panel: $('pad-panel'),
+});
 
 // ---- The buttons ------------------------------------------------------------------------------
 function toggleFullscreen() {
