@@ -123,11 +123,13 @@ export async function voyageChecks(t) {
     spawnSync(runner, ['--dir', dir, '--clock', CLOCK, '--keys', SAILED, '--write-voyage', file]);
     return {name: 'runner.voyage', bytes: fs.readFileSync(file), keys: SAILED};
   };
-  // The window's speeds, stepped through with + and -: at the fastest a frame shows only now and
-  // then, and the last screen at the end.
+  // The window's speeds, stepped through with + and - while Space holds the replay (so that it
+  // cannot end in between), then on at the fastest, where a frame shows only now and then and the
+  // last screen at the end.
   const SPEEDS = [
-    ['+', 'replay 2x'], ['+', 'replay 4x'], ['-', 'replay 2x'], ['+', 'replay 4x'], ['+', 'replay 8x'],
-    ['+', 'replay fastest']
+    [' ', 'replay 1x, paused'], ['+', 'replay 2x, paused'], ['+', 'replay 4x, paused'],
+    ['-', 'replay 2x, paused'], ['+', 'replay 4x, paused'], ['+', 'replay 8x, paused'],
+    ['+', 'replay fastest, paused'], [' ', null]
   ];
   const SENT = [
     // [what, how it is given, the log, the speeds it is watched at]
@@ -146,7 +148,7 @@ export async function voyageChecks(t) {
           await page.waitForFunction(() => window.brinemark.voyage.mode === 'watch', null, {timeout: 30000});
           for (const [key, note] of speeds) {
             await page.keyboard.press(key);
-            await page.waitForFunction((n) => window.brinemark.voyage.note.startsWith(n), note);
+            if (note) await page.waitForFunction((n) => window.brinemark.voyage.note === n, note);
           }
           await page.waitForFunction(() => window.brinemark.voyage.playedOut, null, {timeout: 60000});
           await expectScreen(page, replay);
