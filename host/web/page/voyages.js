@@ -241,26 +241,28 @@ export function createVoyages(page) {
     }, name);
   }
 
-  // The program has ended: the next voyage starts, if one was asked for (true then).
+  // The program ends: the next voyage starts, if one was asked for, or a log the program refused
+  // shows the list with the reason (true for both: the page shows no end).
   function ended(exitStatus) {
-    for (const name of Module.FS.readdir('/read'))
-      if (name !== '.' && name !== '..') Module.FS.unlink('/read/' + name);
-    summarise();
-    if (next) {
-      const start = next;
-      next = null;
+    const start = next;
+    next = null;
+    if (!start) voyage.mode = null;
+    // Once the program has returned: nothing calls into it while it ends.
+    setTimeout(() => {
+      for (const name of Module.FS.readdir('/read'))
+        if (name !== '.' && name !== '..') Module.FS.unlink('/read/' + name);
+      summarise();
       stop = false;
-      setTimeout(start, 0);
-      return true;
-    }
-    voyage.mode = null;
-    if (exitStatus === 3) {
-      // The log could not be played: the reason is on the page.
-      status.phase = 'ended';
-      showList();
-      return true;
-    }
-    return false;
+      if (start) {
+        start();
+      } else if (exitStatus === 3) {
+        showList();
+      }
+    }, 0);
+    if (start) return true;
+    if (exitStatus !== 3) return false;
+    status.phase = 'ended';
+    return true;
   }
 
   // ---- The start gate ----
