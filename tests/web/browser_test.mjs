@@ -489,7 +489,8 @@ await check('the record of a finished game is still there after a reload', async
   await start(page);
   await page.waitForFunction(() => window.brinemark.phase === 'ended', null, {timeout: 30000});
   expect(await page.evaluate(() => window.brinemark.exitStatus) === 0, 'the game did not end well');
-  await page.evaluate(() => window.brinemark.writes);
+  // The record and the voyage's log are stored (the game is over: nothing to continue).
+  await page.evaluate(() => Promise.all([window.brinemark.writes, window.brinemark.voyageWrites]));
   await page.goto(origin + '/?clock=' + CLOCK);
   await start(page);
   await waitForKeyWait(page);

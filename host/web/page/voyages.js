@@ -134,6 +134,8 @@ export function createVoyages(page) {
     const done = new Promise((resolve) => {
       const transaction = database.transaction(names, 'readwrite');
       work(transaction);
+      // At once, not when the browser gets round to it.
+      if (transaction.commit) transaction.commit();
       transaction.oncomplete = () => resolve();
       transaction.onerror = transaction.onabort = () => {
         const reason = transaction.error ? ' (' + transaction.error.message + ')' : '';
@@ -153,16 +155,26 @@ export function createVoyages(page) {
     });
   }
 
-  // Each write of the program into a log's file.
+  // Each write of the program into a log's file. The writes made before the page next has its
+  // turn (a key, or keys typed ahead) are stored in one transaction, as soon as the program waits:
+  // one transaction a write fell behind a burst of keys, and a reload right after lost the last.
+  let batch = null;
   function written(name, text) {
     const log = logs.get(name);
     if (!log) return;
     log.text += text;
     log.last = Date.now();
     log.summary = null;
-    const record = {text, at: log.last};
-    const key = [name, log.count++];
-    store(['lines'], (t) => t.objectStore('lines').put(record, key));
+    if (!batch) {
+      const lines = batch = [];
+      queueMicrotask(() => {
+        batch = null;
+        store(['lines'], (t) => {
+          for (const [record, key] of lines) t.objectStore('lines').put(record, key);
+        });
+      });
+    }
+    batch.push([{text, at: log.last}, [name, log.count++]]);
   }
 
   // A new log, as a file of the program's whose writes come to `written`; its path.
