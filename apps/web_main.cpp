@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "game/whereabouts.h"
 #include "host/view/screen_view.h"
 #include "host/web/web_host.h"
 #include "play/play_loop.h"
@@ -56,6 +57,13 @@ EMSCRIPTEN_KEEPALIVE const char* bmScreenText() {
     return text.c_str();
 }
 
+// The screen's text as the window's Alt+C copies it, for the page's "Copy screen text".
+EMSCRIPTEN_KEEPALIVE const char* bmCopyText() {
+    static std::string text;
+    text = pageHost != nullptr ? pageHost->copyText() : std::string();
+    return text.c_str();
+}
+
 // Where the picture goes in an area of this many device pixels: x, y, width, height, and for the
 // sharp mode the whole-number factors of the nearest-pixel upscale before the smooth one.
 EMSCRIPTEN_KEEPALIVE const int* bmLayout(int mode, int width, int height) {
@@ -84,6 +92,10 @@ int main(int argc, char** argv) {
     pageHost = host.get();
     Machine machine(*host);
     Game game(machine);
+    // On the chart, waiting for the helm, the page reads the ship's whereabouts after the screen.
+    host->setPlace([&game] {
+        return game.phase == Phase::SailingTurn && !game.inHelp ? whereabouts(game.s) : std::string();
+    });
     int status = 0;
     try {
         runGame(game, Phase::Startup);

@@ -65,9 +65,10 @@ export function startsGame(key) {
   return !MODIFIERS.includes(key);
 }
 
-// The page's own command for a press, or null: 'fullscreen', 'mute' or 'copy'. These keys never
-// reach the game.
+// The page's own command for a press, or null: 'fullscreen', 'mute', 'copy' or 'pause'. These keys
+// never reach the game.
 export function pageCommand(press) {
+  if (press.code === 'Pause') return 'pause';
   if (press.code === 'F11' || (press.altKey && (press.code === 'Enter' || press.code === 'NumpadEnter')))
     return 'fullscreen';
   // Alt+M and Alt+C take the left Alt only: the right one is AltGr on many layouts.

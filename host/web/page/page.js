@@ -5,11 +5,16 @@
 // without the page lives in the modules it imports; this one ties them to the page.
 import {secondsOfDay, timestamp} from './clock.js';
 import {DATA_FILES} from './data_files.js';
+import {FILE_SIZES} from './file_sizes.js';
 import {gameFiles, PLAYER_FILES} from './game_files.js';
 import {gameKey, pageCommand, pageKeepsKey, panelKey, startsGame, TYPED} from './keys.js';
 import {devicePixels, HEIGHT, SCALE_MODES, scaleModeOf, viewPlacement, WIDTH} from './layout.js';
 import {fetchWithProgress, filesToLoad, loadedFraction, loadFailure} from './loading.js';
+import {PauseClock} from './pause.js';
 import {screenText} from './screen_text.js';
+import {enlarge, LARGE_HEIGHT, LARGE_WIDTH, screenshotNames} from './screenshot.js';
+import {readSettings, SETTINGS_KEY, settingsText} from './settings.js';
+import {SpeakerOutput} from './speaker_output.js';
 
 const $ = (id) => document.getElementById(id);
 const stage = $('stage');
@@ -22,6 +27,29 @@ const prescaledContext = prescaled.getContext('2d');
 
 const params = new URLSearchParams(location.search);
 
+// ---- Settings ---------------------------------------------------------------------------------
+// Kept in the browser's storage; the address's parameters (&scale=, &mute) win for the visit.
+function storedSettings() {
+  try {
+    return localStorage.getItem(SETTINGS_KEY);
+  } catch (error) {
+    return null;  // no storage for this page
+  }
+}
+const settings = readSettings(storedSettings());
+
+function keepSetting(name, value) {
+  settings[name] = value;
+  try {
+    localStorage.setItem(SETTINGS_KEY, settingsText(settings));
+  } catch (error) {
+    // Without storage the setting lasts the visit.
+  }
+}
+
+// The game's clock, which a pause stops.
+const clock = new PauseClock(() => performance.now());
+
 // What the page shows to its tests and to anyone curious: where the game is, and its text.
 const status = {
   phase: 'loading',
@@ -30,10 +58,15 @@ const status = {
   lineInput: false,  // the game reads a line (a name, a quantity)
   screenText: '',
   readableText: '',
+  place: '',  // on the chart, the ship's whereabouts
   exitStatus: null,
   loudest: 0,
+  frames: 0,  // frames shown
+  paused: false,
+  loaded: 0,  // the loading bar's fraction
 };
 window.brinemark = status;
+status.clock = () => clock.time();
 let runtimeReady = false;  // the program is loaded and its files are in place
 
 function report(line) {
@@ -112,11 +145,11 @@ const progress = $('progress');
 
 async function loadFiles() {
   // The program and the data files; the bar counts their bytes as they come in, against their
-  // sizes as the server gives them (a guess until then).
-  const toLoad = filesToLoad(DATA_FILES);
+  // sizes as the build lists them.
+  const toLoad = filesToLoad(DATA_FILES, FILE_SIZES);
   let received = 0;
   const show = () => {
-    progress.value = loadedFraction(received, toLoad);
+    progress.value = status.loaded = loadedFraction(received, toLoad);
   };
   const sized = (file) => (length) => {
     file.size = length;
@@ -126,6 +159,8 @@ async function loadFiles() {
     received += count;
     show();
   };
+  // The audio thread's module comes with them, so that the sound needs no file when it starts.
+  const worklet = fetchWithProgress('speaker_worklet.js', () => {}, () => {}).catch(() => null);
   const loaded = await Promise.all(toLoad.map(async (file) => {
     try {
       return await fetchWithProgress(file.url, sized(file), counted);
@@ -133,6 +168,9 @@ async function loadFiles() {
       throw new Error(loadFailure(file.name, error.message));
     }
   }));
+  const workletSource = await worklet;
+  if (workletSource)
+    speaker.module = URL.createObjectURL(new Blob([workletSource], {type: 'text/javascript'}));
   return {wasm: loaded[0], data: loaded.slice(1)};
 }
 
@@ -155,7 +193,7 @@ function loadScript(url) {
 }
 
 // ---- The picture ------------------------------------------------------------------------------
-let scaleMode = scaleModeOf(params.get('scale'));
+let scaleMode = params.has('scale') ? scaleModeOf(params.get('scale')) : settings.scale;
 $('scale').value = scaleMode;
 
 function layout() {
@@ -190,6 +228,7 @@ function drawView() {
 function showFrame(pointer) {
   const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, WIDTH * HEIGHT * 4);
   screenContext.putImageData(new ImageData(new Uint8ClampedArray(pixels), WIDTH, HEIGHT), 0, 0);
+  status.frames += 1;
   drawView();
 }
 
@@ -197,61 +236,112 @@ window.addEventListener('resize', layout);
 if (window.ResizeObserver) new ResizeObserver(layout).observe(stage);
 $('scale').addEventListener('change', (event) => {
   scaleMode = event.target.value;
+  keepSetting('scale', scaleMode);
   layout();
   stage.focus();
 });
 
 // ---- Sound ------------------------------------------------------------------------------------
-let audio = null;
-let muted = params.has('mute');
+let muted = params.has('mute') || settings.muted;
+let volume = settings.volume;
 
-function startAudio() {
-  const Context = window.AudioContext || window.webkitAudioContext;
-  if (!Context) return;
-  try {
-    audio = new Context();
-  } catch (error) {
-    console.warn('brinemark: no sound (' + error.message + ')');
-    return;
+// The speaker renders each period the audio asks for, at the audio's rate.
+const speaker = new SpeakerOutput((count) => {
+  if (status.phase !== 'running') return {samples: new Float32Array(count), silent: true};
+  const at = Module._bmAudioRender(count) >> 2;
+  const silent = Module._bmAudioSilent() !== 0;
+  const samples = Module.HEAPF32.slice(at, at + count);
+  for (const sample of samples) status.loudest = Math.max(status.loudest, Math.abs(sample));
+  if (muted) {
+    samples.fill(0);
+  } else if (!Module._bmSpeakerSettings) {
+    // Until the synthesizer takes a volume: the level as the ear hears it, (volume / 50) squared
+    // of the game's own.
+    const gain = (volume / 50) ** 2;
+    for (let i = 0; i < samples.length; ++i) samples[i] *= gain;
   }
-  // The speaker renders each period at the device's rate when the browser asks for it.
-  const period = 1024;
-  const node = audio.createScriptProcessor(period, 0, 1);
-  let silentSamples = 0;
-  node.onaudioprocess = (event) => {
-    const out = event.outputBuffer.getChannelData(0);
-    if (status.phase !== 'running') {
-      out.fill(0);
-      return;
-    }
-    const at = Module._bmAudioRender(out.length) >> 2;
-    // After a second of silence the audio rests (a running audio graph costs a few per cent of
-    // a core) until the game makes its next sound.
-    silentSamples = Module._bmAudioSilent() ? silentSamples + out.length : 0;
-    if (silentSamples > audio.sampleRate && audio.state === 'running') audio.suspend();
-    const samples = Module.HEAPF32.subarray(at, at + out.length);
-    for (const sample of samples) status.loudest = Math.max(status.loudest, Math.abs(sample));
-    if (muted) {
-      out.fill(0);
-    } else {
-      out.set(samples);
-    }
-  };
-  node.connect(audio.destination);
-  audio.resume();
-}
+  return {samples, silent};
+});
+status.audio = () => (speaker.context ? speaker.context.state : 'none');
 
 function soundComes() {
-  if (audio && audio.state === 'suspended') audio.resume();
+  speaker.soundComes();
 }
 
-function setMuted(value) {
+// The page's title says whether the game is paused or muted.
+function showTitle() {
+  const notes = [clock.paused ? 'paused' : '', muted ? 'muted' : ''].filter((note) => note);
+  document.title = notes.length ? 'Brinemark (' + notes.join(', ') + ')' : 'Brinemark';
+}
+
+function setMuted(value, keep = true) {
   muted = value;
+  if (keep) keepSetting('muted', muted);
   $('mute').setAttribute('aria-pressed', String(muted));
   $('mute').textContent = muted ? 'Unmute' : 'Mute';
-  document.title = muted ? 'Brinemark (muted)' : 'Brinemark';
+  showTitle();
 }
-setMuted(muted);
+setMuted(muted, false);
+
+// A line under the picture for a few seconds.
+function note(line) {
+  $('status').textContent = line;
+  setTimeout(() => {
+    if ($('status').textContent === line) $('status').textContent = '';
+  }, 3000);
+}
+
+function setVolume(value) {
+  volume = value;
+  keepSetting('volume', volume);
+  $('volume').value = String(volume);
+  speakerSettings();
+  note('Volume ' + volume);
+}
+$('volume').value = String(volume);
+$('volume').addEventListener('input', (event) => setVolume(Number(event.target.value)));
+
+function setTone(tone) {
+  keepSetting('tone', tone);
+  $('tone').value = tone;
+  speakerSettings();
+}
+$('tone').value = settings.tone;
+$('tone').addEventListener('change', (event) => {
+  setTone(event.target.value);
+  stage.focus();
+});
+
+// The volume and tone go to the speaker synthesizer once the program runs.
+function speakerSettings() {
+  if (runtimeReady && Module._bmSpeakerSettings)
+    Module._bmSpeakerSettings(volume, settings.tone === 'raw' ? 1 : 0);
+}
+
+// ---- Pause ------------------------------------------------------------------------------------
+// The button, the Pause key and a hidden tab pause the game: its clock, its sound and its
+// animations stand still. The button, the Pause key or any key of the game goes on (that key is
+// not the game's).
+function setPaused(paused) {
+  if (paused === clock.paused || status.phase !== 'running') return;
+  if (paused) {
+    clock.pause();
+  } else {
+    clock.resume();
+  }
+  speaker.hold(paused);
+  status.paused = paused;
+  $('pause').setAttribute('aria-pressed', String(paused));
+  $('pause').textContent = paused ? 'Go on' : 'Pause';
+  $('paused').hidden = !paused;
+  showTitle();
+}
+$('pause').addEventListener('click', () => setPaused(!clock.paused));
+$('pause-hidden').checked = settings.pause_on_hidden;
+$('pause-hidden').addEventListener('change', (event) => keepSetting('pause_on_hidden', event.target.checked));
+document.addEventListener('visibilitychange', () => {
+  if (document.visibilityState === 'hidden' && settings.pause_on_hidden) setPaused(true);
+});
 
 // ---- Keys -------------------------------------------------------------------------------------
 const queue = [];
@@ -260,6 +350,11 @@ let leftAlt = false;
 
 function queueKey(packed) {
   if (status.phase !== 'running') return;
+  // A key while paused goes on, and is not the game's.
+  if (clock.paused) {
+    setPaused(false);
+    return;
+  }
   queue.push(packed);
   status.waiting = false;
   if (wake) {
@@ -278,7 +373,8 @@ function waitForKey(milliseconds) {
   return new Promise((resolve) => {
     const timer = setTimeout(() => {
       wake = null;
-      resolve();
+      // A paused game rests until it goes on.
+      clock.running().then(resolve);
     }, milliseconds);
     wake = () => {
       clearTimeout(timer);
@@ -310,6 +406,7 @@ const commands = {
   fullscreen: () => toggleFullscreen(),
   mute: () => setMuted(!muted),
   copy: () => copyScreenText(),
+  pause: () => setPaused(!clock.paused),
 };
 
 window.addEventListener('keydown', (event) => {
@@ -330,6 +427,7 @@ window.addEventListener('keydown', (event) => {
   }
   const key = gameKey(press);
   if (key === null) return;
+
   // F1 opens the game's help, not the browser's; Backspace, the arrows and Space stay in the game.
   event.preventDefault();
   queueKey(key);
@@ -386,34 +484,52 @@ function toggleFullscreen() {
   }
 }
 
-// The exact 320x200 screen as a PNG.
-function saveScreenshot() {
-  screen.toBlob((blob) => {
-    if (!blob) return;
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = 'brinemark-' + timestamp(new Date()) + '.png';
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  }, 'image/png');
+// The screenshot offers two pictures of the screen as it was when the button was pressed: the
+// exact 320x200 screen, and its 1280x960 enlargement in whole pixels.
+function pngOf(canvas) {
+  return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
 }
+
+async function takeScreenshot() {
+  const exact = document.createElement('canvas');
+  exact.width = WIDTH;
+  exact.height = HEIGHT;
+  exact.getContext('2d').drawImage(screen, 0, 0);
+  const large = document.createElement('canvas');
+  large.width = LARGE_WIDTH;
+  large.height = LARGE_HEIGHT;
+  const pixels = screenContext.getImageData(0, 0, WIDTH, HEIGHT).data;
+  large.getContext('2d').putImageData(new ImageData(enlarge(pixels), LARGE_WIDTH, LARGE_HEIGHT), 0, 0);
+  const names = screenshotNames(timestamp(new Date()));
+  const [exactPng, largePng] = await Promise.all([pngOf(exact), pngOf(large)]);
+  for (const [id, blob, name] of [
+           ['shot-exact', exactPng, names.exact], ['shot-large', largePng, names.large]]) {
+    const link = $(id);
+    if (link.href) URL.revokeObjectURL(link.href);
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+  }
+  $('shots').hidden = false;
+  $('shot-exact').focus();
+}
+
+function closeScreenshots() {
+  if ($('shots').hidden) return;
+  $('shots').hidden = true;
+  stage.focus();
+}
+$('shots-close').addEventListener('click', closeScreenshots);
+for (const id of ['shot-exact', 'shot-large'])
+  $(id).addEventListener('click', () => setTimeout(closeScreenshots, 0));
 
 function currentScreenText() {
   if (!runtimeReady) return '';
-  return screenText(Module.UTF8ToString(Module._bmScreenText()));
+  return screenText(Module.UTF8ToString(Module._bmCopyText()));
 }
 
 function copyScreenText() {
   const text = currentScreenText();
-  const done = () => {
-    const line = 'The screen\u2019s text is copied.';
-    $('status').textContent = line;
-    setTimeout(() => {
-      if ($('status').textContent === line) $('status').textContent = '';
-    }, 3000);
-  };
+  const done = () => note('The screen\u2019s text is copied.');
   if (navigator.clipboard && navigator.clipboard.writeText) {
     navigator.clipboard.writeText(text).then(done, () => fallbackCopy(text, done));
   } else {
@@ -437,7 +553,7 @@ function fallbackCopy(text, done) {
 
 $('fullscreen').addEventListener('click', toggleFullscreen);
 $('mute').addEventListener('click', () => setMuted(!muted));
-$('screenshot').addEventListener('click', saveScreenshot);
+$('screenshot').addEventListener('click', takeScreenshot);
 $('copy').addEventListener('click', copyScreenText);
 for (const button of document.querySelectorAll('#controls button')) {
   // Back to the game after a click, so that the next key is the game's; a button worked from the
@@ -453,27 +569,39 @@ const spoken = $('spoken');
 const readAloud = $('read-aloud');
 readAloud.checked = params.has('read');
 readAloud.addEventListener('change', () => {
-  spoken.textContent = readAloud.checked ? status.readableText : '';
+  spoken.textContent = readAloud.checked ? heard() : '';
 });
 
 function waiting(scripted) {
   status.waiting = !scripted && queue.length === 0;
 }
 
-function waitsForKey(screenText, readableText) {
+// What the reader hears: the screen's text, and on the chart the ship's whereabouts after it.
+function heard() {
+  return status.readableText + (status.place ? status.place + '\n' : '');
+}
+
+function waitsForKey(screenText, readableText, place) {
   status.waits += 1;
   status.screenText = screenText;
   status.readableText = readableText;
-  if (readAloud.checked) spoken.textContent = readableText;
+  status.place = place;
+  if (readAloud.checked) spoken.textContent = heard();
 }
 
 // ---- The program ------------------------------------------------------------------------------
+// The end is said in the live region (in place of the last screen's "Press any key to finish."),
+// shown under the picture so that the last screen stays in view, and the focus goes to "Play
+// again".
 function ended(exitStatus) {
   status.phase = 'ended';
   status.exitStatus = exitStatus;
-  $('ended-text').textContent =
+  const text =
       exitStatus === 2 ? 'The key script of the address is not one the game reads.' : 'The game has ended.';
+  $('ended-text').textContent = text;
+  spoken.textContent = text;
   $('ended').hidden = false;
+  $('again').focus();
 }
 $('again').addEventListener('click', () => location.reload());
 
@@ -485,11 +613,15 @@ function gate() {
   started = true;
   $('gate').hidden = true;
   status.phase = 'running';
-  startAudio();
   stage.focus();
-  const keys = params.get('keys');
-  Module.callMain(keys ? [keys] : []);
+  speaker.open().then(() => {
+    const keys = params.get('keys');
+    Module.callMain(keys ? [keys] : []);
+  });
 }
+// On a touch screen the gate asks for a tap.
+if (window.matchMedia && matchMedia('(pointer: coarse)').matches)
+  $('gate-text').textContent = 'Tap or press a key to start';
 $('gate').addEventListener('pointerdown', (event) => {
   event.preventDefault();
   gate();
@@ -538,7 +670,9 @@ stage.addEventListener('input', (event) => {
 
 // The page's side of the web host (host/web/web_host.cpp), which the program calls.
 const pageSide = {
-  sampleRate: () => (audio ? audio.sampleRate : 0),
+  now: () => clock.time(),
+  sleep: (milliseconds) => clock.sleep(milliseconds),
+  sampleRate: () => speaker.sampleRate,
   nextKey,
   showFrame,
   waitForKey,
@@ -559,8 +693,6 @@ const pageSide = {
 };
 
 async function start() {
-  if ('serviceWorker' in navigator && !params.has('noworker'))
-    navigator.serviceWorker.register('sw.js').catch(() => {});
   let loaded;
   try {
     const storage = openDatabase().then((opened) => {
@@ -583,6 +715,7 @@ async function start() {
     printErr: (text) => console.warn(text),
     onRuntimeInitialized: () => {
       runtimeReady = true;
+      speakerSettings();
     },
     onAbort: (what) => failLoading('The game stopped: ' + what),
   };
@@ -607,6 +740,10 @@ async function start() {
   $('gate').hidden = false;
   status.phase = 'ready';
   layout();
+  // The offline copy is made once the page has every file: the worker then takes them from the
+  // browser's cache, and the first visit fetches each file once.
+  if ('serviceWorker' in navigator && !params.has('noworker'))
+    navigator.serviceWorker.register('sw.js').catch(() => {});
 }
 
 start();

@@ -64,6 +64,7 @@ test('the page\'s own keys are its commands, and only they', () => {
     [{code: 'NumpadEnter', altKey: true, leftAlt: false}, 'fullscreen'],
     [{code: 'KeyM', altKey: true, leftAlt: true}, 'mute'],
     [{code: 'KeyC', altKey: true, leftAlt: true}, 'copy'],
+    [{code: 'Pause', key: 'Pause'}, 'pause'],
     // The right Alt is AltGr on many layouts, which types with M and C.
     [{code: 'KeyM', altKey: true, leftAlt: true, altGraph: true}, null],
     [{code: 'KeyC', altKey: true}, null],
