@@ -24,6 +24,7 @@ Nanos hostClock() {
 }
 
 SdlAudio::SdlAudio(bool muted) : muted_(muted) {
+    synth_.setMuted(muted);
     {
         // The sound libraries' complaints on a machine without a sound card (ALSA's many lines of
         // "cannot find card") are kept off standard error; one line of the game's says it instead.
@@ -96,6 +97,9 @@ std::optional<Nanos> SdlAudio::rest() {
 
 void SdlAudio::setMuted(bool muted) {
     muted_ = muted;
+    if (device_ != 0) SDL_LockAudioDevice(device_);
+    synth_.setMuted(muted);
+    if (device_ != 0) SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::callback(void* self, Uint8* stream, int length) {
@@ -107,7 +111,7 @@ void SdlAudio::fill(int16_t* out, size_t count) {
     // the next period, never into one already handed to the card.
     const Nanos period = static_cast<Nanos>(count) * kSecond / synth_.sampleRate();
     synth_.follow(hostClock() - period);
-    synth_.render(out, count, muted_ ? 0.0f : 1.0f);
+    synth_.render(out, count);
 }
 
 }  // namespace bm
