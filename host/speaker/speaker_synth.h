@@ -64,6 +64,8 @@ class SpeakerSynth {
     // Muted, the stream goes on in silence (the volume is kept for when it is unmuted).
     void setMuted(bool muted);
     bool muted() const { return muted_; }
+    // The samples that come next rise from silence to the volume, as after a pause.
+    void fadeIn() { gain_ = 0; }
 
     // Adds an event, in the order the platform makes them.
     void push(const SoundEvent& event);
