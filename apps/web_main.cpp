@@ -23,6 +23,20 @@ using namespace bm;
 // The one host of the page, for the page's calls.
 WebHost* pageHost = nullptr;
 
+// The speaker's settings as the page last gave them, for the host the program makes.
+struct SpeakerSettings {
+    int volume = SpeakerSynth::kDefaultVolume;
+    SpeakerTone tone = SpeakerTone::Speaker;
+    bool muted = false;
+};
+SpeakerSettings speakerSettings;
+
+void applySpeakerSettings(WebSpeaker& speaker) {
+    speaker.setVolume(speakerSettings.volume);
+    speaker.setTone(speakerSettings.tone);
+    speaker.setMuted(speakerSettings.muted);
+}
+
 // The old machine stopped with the error's message at the cursor; here it waits for a key first,
 // so that the player can read it.
 int showPlatformError(Machine& machine, WebHost& host, const PlatformError& error) {
@@ -43,6 +57,17 @@ EMSCRIPTEN_KEEPALIVE const float* bmAudioRender(int count) {
     samples.resize(static_cast<size_t>(count));
     if (pageHost != nullptr) pageHost->speaker().render(samples.data(), samples.size(), pageHost->now());
     return samples.data();
+}
+
+// The page's volume (0 to 100), tone (0 the PC speaker's, 1 the raw square) and mute.
+EMSCRIPTEN_KEEPALIVE void bmSpeakerSettings(int volume, int tone, int muted) {
+    speakerSettings = {volume, tone == 1 ? SpeakerTone::Raw : SpeakerTone::Speaker, muted != 0};
+    if (pageHost != nullptr) applySpeakerSettings(pageHost->speaker());
+}
+
+// The game goes on after a pause: its sound rises again from silence.
+EMSCRIPTEN_KEEPALIVE void bmSpeakerFadeIn() {
+    if (pageHost != nullptr) pageHost->speaker().fadeIn();
 }
 
 // Nothing sounds and nothing waits to sound.
@@ -80,6 +105,7 @@ EMSCRIPTEN_KEEPALIVE const int* bmLayout(int mode, int width, int height) {
 // The page passes the key script of its address, if it has one, as the only argument.
 int main(int argc, char** argv) {
     auto host = std::make_unique<WebHost>();
+    applySpeakerSettings(host->speaker());
     if (argc > 1) {
         try {
             host->setScript(argv[1]);

@@ -304,11 +304,27 @@ async function type(page, keys) {
 }
 const NAME_KEYS = ['x', '0', 'T', 'o', 'm', 'Enter', 'Enter'];
 
-await check('the music of sound switched on reaches Web Audio', async () => {
-  const {context, page} = await openPage('?clock=' + CLOCK + '&keys=x1');
-  await start(page);
-  await page.waitForFunction(() => window.brinemark.loudest > 0.2, null, {timeout: 10000});
-  await context.close();
+// The loudest sample of the title's tune at each volume and tone the page keeps: the loudest
+// level is a quarter of full scale, volume 50 a quarter of that, and muted or at 0 nothing.
+const LOUDNESS = [
+  ['volume = 100\ntone = raw', 0.2, 0.26],
+  ['volume = 100', 0.2, 0.3],
+  ['volume = 50', 0.03, 0.08],
+  ['volume = 0', 0, 0],
+  ['muted = yes', 0, 0],
+];
+await check('the music reaches Web Audio at the volume the settings keep', async () => {
+  for (const [kept, lowest, highest] of LOUDNESS) {
+    const {context, page} = await openPage('?clock=' + CLOCK + '&keys=x1');
+    await page.addInitScript((text) => localStorage.setItem('brinemark.settings', text), kept);
+    await page.reload();
+    await start(page);
+    // The tune's first notes (two and a half seconds of sound), then the loudest sample so far.
+    await page.waitForFunction(() => window.brinemark.audioPeriods > 120, null, {timeout: 20000});
+    const loudest = await page.evaluate(() => window.brinemark.loudest);
+    expect(loudest >= lowest && loudest <= highest, kept + ': the loudest sample is ' + loudest);
+    await context.close();
+  }
 });
 
 await check(

@@ -61,7 +61,8 @@ const status = {
   place: '',  // on the chart, the ship's whereabouts
   exitStatus: null,
   loudest: 0,
-  frames: 0,  // frames shown
+  frames: 0,        // frames shown
+  audioPeriods: 0,  // periods of sound rendered while the game runs
   paused: false,
   loaded: 0,  // the loading bar's fraction
 };
@@ -234,10 +235,14 @@ function showFrame(pointer) {
 
 window.addEventListener('resize', layout);
 if (window.ResizeObserver) new ResizeObserver(layout).observe(stage);
-$('scale').addEventListener('change', (event) => {
-  scaleMode = event.target.value;
+function setScaleMode(mode) {
+  scaleMode = mode;
+  $('scale').value = mode;
   keepSetting('scale', scaleMode);
   layout();
+}
+$('scale').addEventListener('change', (event) => {
+  setScaleMode(event.target.value);
   stage.focus();
 });
 
@@ -252,14 +257,7 @@ const speaker = new SpeakerOutput((count) => {
   const silent = Module._bmAudioSilent() !== 0;
   const samples = Module.HEAPF32.slice(at, at + count);
   for (const sample of samples) status.loudest = Math.max(status.loudest, Math.abs(sample));
-  if (muted) {
-    samples.fill(0);
-  } else if (!Module._bmSpeakerSettings) {
-    // Until the synthesizer takes a volume: the level as the ear hears it, (volume / 50) squared
-    // of the game's own.
-    const gain = (volume / 50) ** 2;
-    for (let i = 0; i < samples.length; ++i) samples[i] *= gain;
-  }
+  status.audioPeriods += 1;
   return {samples, silent};
 });
 status.audio = () => (speaker.context ? speaker.context.state : 'none');
@@ -277,6 +275,7 @@ function showTitle() {
 function setMuted(value, keep = true) {
   muted = value;
   if (keep) keepSetting('muted', muted);
+  speakerSettings();
   $('mute').setAttribute('aria-pressed', String(muted));
   $('mute').textContent = muted ? 'Unmute' : 'Mute';
   showTitle();
@@ -312,10 +311,10 @@ $('tone').addEventListener('change', (event) => {
   stage.focus();
 });
 
-// The volume and tone go to the speaker synthesizer once the program runs.
+// The volume, the tone and muting go to the speaker synthesizer (which glides to each, never
+// clicking) once the program is there.
 function speakerSettings() {
-  if (runtimeReady && Module._bmSpeakerSettings)
-    Module._bmSpeakerSettings(volume, settings.tone === 'raw' ? 1 : 0);
+  if (runtimeReady) Module._bmSpeakerSettings(volume, settings.tone === 'raw' ? 1 : 0, muted ? 1 : 0);
 }
 
 // ---- Pause ------------------------------------------------------------------------------------
@@ -328,6 +327,7 @@ function setPaused(paused) {
     clock.pause();
   } else {
     clock.resume();
+    Module._bmSpeakerFadeIn();
   }
   speaker.hold(paused);
   status.paused = paused;
@@ -407,6 +407,16 @@ const commands = {
   mute: () => setMuted(!muted),
   copy: () => copyScreenText(),
   pause: () => setPaused(!clock.paused),
+  scale: () => {
+    setScaleMode(SCALE_MODES[(SCALE_MODES.indexOf(scaleMode) + 1) % SCALE_MODES.length]);
+    note('Scale: ' + scaleMode);
+  },
+  tone: () => {
+    setTone(settings.tone === 'raw' ? 'speaker' : 'raw');
+    note(settings.tone === 'raw' ? 'Speaker: the raw square' : 'Speaker: a PC\u2019s loudspeaker');
+  },
+  louder: () => setVolume(Math.min(100, volume + 10)),
+  quieter: () => setVolume(Math.max(0, volume - 10)),
 };
 
 window.addEventListener('keydown', (event) => {
