@@ -405,7 +405,8 @@ void SdlHost::handle(const SDL_Event& event) {
 
 void SdlHost::handleKey(const SDL_KeyboardEvent& key) {
     const KeyAction action = translator_.keyDown(key.keysym.scancode, key.keysym.mod, key.repeat != 0);
-    dropText_ = false;
+    // The text a window key types (Alt+P's "p") is no key of the game's, nor one that ends a pause.
+    dropText_ = action.command.has_value();
     if (paused_) {
         switch (whilePaused(action, key.keysym.scancode, key.repeat != 0)) {
             case WhilePaused::GoOn:

@@ -134,9 +134,10 @@ class SdlHost : public Host {
     std::unique_ptr<SdlAudio> audio_;
 
     bool paused_ = false;
-    Nanos pausedAt_ = 0;           // on the host's clock
-    Nanos pausedFor_ = 0;          // all the pauses so far
-    bool dropText_ = false;        // the text of the key that ended a pause is not typed
+    Nanos pausedAt_ = 0;   // on the host's clock
+    Nanos pausedFor_ = 0;  // all the pauses so far
+    bool dropText_ =
+        false;  // the text of the key just handled is not typed (a window key, or one ending a pause)
     WindowSize keptSize_;          // the window's size as the settings have it
     Nanos sizeDue_ = 0;            // when a new window size is kept, once the resizing has stopped (0: none)
     bool settingsFailed_ = false;  // the settings could not be written (said once)
