@@ -335,6 +335,7 @@ function setPaused(paused) {
   $('pause').textContent = paused ? 'Go on' : 'Pause';
   $('paused').hidden = !paused;
   showTitle();
+  if (paused) note('Paused: a key, Pause or \u201cGo on\u201d goes on.');
 }
 $('pause').addEventListener('click', () => setPaused(!clock.paused));
 $('pause-hidden').checked = settings.pause_on_hidden;
