@@ -399,6 +399,12 @@ await check(
                 ref.picture.rgb[(Math.floor(y * 200 / 960) * 320 + Math.floor(x / 4)) * 3 + c])
               ++wrong;
       expect(wrong === 0, wrong + ' colour values of the enlargement are not its screen pixel\'s');
+      // Esc closes the links and stays the page's: the chart still waits for the helm.
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => document.getElementById('shots').hidden);
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
+      expect(await page.evaluate(() => window.brinemark.waiting), 'Esc reached the game');
+      await expectScreen(page, ref);
       await context.close();
     });
 

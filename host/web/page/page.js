@@ -422,6 +422,12 @@ const commands = {
 
 window.addEventListener('keydown', (event) => {
   if (event.code === 'AltLeft') leftAlt = true;
+  // Esc closes the screenshot's links (and does not end the voyage behind them).
+  if (event.key === 'Escape' && $('shots').contains(event.target)) {
+    event.preventDefault();
+    closeScreenshots();
+    return;
+  }
   if (pageKeepsKey(event.key, event.target)) return;
   if (status.phase === 'ready' || status.phase === 'loaded') {
     if (!startsGame(event.key)) return;
@@ -469,6 +475,7 @@ for (const button of document.querySelectorAll('#touch-keys button')) {
 $('typing').addEventListener('submit', (event) => {
   event.preventDefault();
   const field = $('typed');
+  setPaused(false);
   for (const character of Array.from(field.value)) queueKey(TYPED + character.codePointAt(0));
   queueKey(13);
   field.value = '';
@@ -644,6 +651,7 @@ stage.addEventListener('pointerdown', () => stage.focus());
 // and keeps none of it. Keys the game takes as they are pressed insert nothing (their key events
 // are the game's), so nothing is typed twice.
 function takeText(text) {
+  setPaused(false);
   for (const character of Array.from(text)) queueKey(TYPED + character.codePointAt(0));
 }
 // Where the text cursor stands in the screen while it takes text: a browser places it only in
