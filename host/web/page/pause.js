@@ -42,11 +42,14 @@ export class PauseClock {
     const end = this.time() + milliseconds;
     return new Promise((resolve) => {
       const look = () => {
-        const left = end - this.time();
-        if (left > 0 && !this.paused) {
-          setTimeout(look, left);
-        } else if (this.paused) {
+        if (this.paused) {
           this.running().then(look);
+          return;
+        }
+        // A timer may end a little early; a millisecond short is the game's own wait to finish.
+        const left = end - this.time();
+        if (left >= 1) {
+          setTimeout(look, left);
         } else {
           resolve();
         }
