@@ -98,6 +98,7 @@ class VoyageWindow : public testing::Test {
         argv.insert(argv.end(), options.begin(), options.end());
         auto env = x().environment();
         env.push_back("XDG_DATA_HOME=" + (scratch / "player").string());
+        env.push_back("XDG_CONFIG_HOME=" + (scratch / "config").string());
         env.push_back("BRINEMARK_DATA_DIR=");
         env.push_back("SDL_AUDIODRIVER=dummy");
         env.push_back("LD_PRELOAD=" + kFakeTime.string());
