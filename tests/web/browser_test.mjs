@@ -278,7 +278,8 @@ const NAME_KEYS = ['x', '0', 'T', 'o', 'm', 'Enter', 'Enter'];
 await check('the music of sound switched on reaches Web Audio', async () => {
   const {context, page} = await openPage('?clock=' + CLOCK + '&keys=x1');
   await start(page);
-  await page.waitForFunction(() => window.brinemark.loudest > 0.2, null, {timeout: 10000});
+  // At the speaker's default volume, a quarter of the loudest level (0.25).
+  await page.waitForFunction(() => window.brinemark.loudest > 0.05, null, {timeout: 10000});
   await context.close();
 });
 
