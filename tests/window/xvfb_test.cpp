@@ -413,6 +413,16 @@ TEST_F(RealWindow, SettingsComeFromTheFileTheOptionsWinAndAChangeIsKeptInIt) {
         }
         EXPECT_EQ(now, expected);
     }
+    // A new size of the window is kept once the window keeps it.
+    ASSERT_TRUE(testing_x::runTool({"xdotool", "windowsize", *window, "700", "500"}, x().environment()));
+    expected += "window_size = 700x500\n";
+    std::string now;
+    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+         now != expected && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+        std::ifstream in(file);
+        now.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(now, expected);
     // The screenshots go where the file says.
     ASSERT_TRUE(x().key("F12"));
     for (auto deadline = std::chrono::steady_clock::now() + 10s;
