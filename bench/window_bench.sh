@@ -73,6 +73,7 @@ cpu_share() {
   echo "$what: $share % of one core over $seconds s, all threads ($verdict); of it $drawn % the renderer's threads drawing frames"
 }
 
+# The settings of a fresh player, kept in the scratch directory.
 export XDG_CONFIG_HOME="$work/config"
 echo "start-up, five runs each:"
 for _ in 1 2 3 4 5; do
@@ -82,8 +83,6 @@ for _ in 1 2 3 4 5; do
 done
 for _ in 1 2 3 4 5; do SDL_AUDIODRIVER=dummy "$build/bench/window/brinemark_startup" steps 2>/dev/null; done
 
-# The settings of a fresh player, kept in the scratch directory.
-export XDG_CONFIG_HOME="$work/config"
 XDG_DATA_HOME="$work/player" SDL_AUDIODRIVER=dummy "$build/brinemark" --data-dir "$build" >"$work/game.log" 2>&1 &
 game=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Brinemark$' | head -n1)
