@@ -221,7 +221,8 @@ Reading read(std::string_view text, const std::string& name) {
 }
 
 std::string keyLine(Setting setting, const WindowSettings& settings) {
-    return std::string(settingKey(setting)) + " = " + settingValue(setting, settings);
+    const std::string value = settingValue(setting, settings);
+    return std::string(settingKey(setting)) + (value.empty() ? " =" : " = " + value);
 }
 
 }  // namespace

@@ -413,12 +413,45 @@ TEST_F(RealWindow, SettingsComeFromTheFileTheOptionsWinAndAChangeIsKeptInIt) {
         }
         EXPECT_EQ(now, expected);
     }
+    // A new size of the window is kept once the window keeps it.
+    ASSERT_TRUE(testing_x::runTool({"xdotool", "windowsize", *window, "700", "500"}, x().environment()));
+    expected += "window_size = 700x500\n";
+    std::string now;
+    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+         now != expected && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+        std::ifstream in(file);
+        now.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(now, expected);
     // The screenshots go where the file says.
     ASSERT_TRUE(x().key("F12"));
     for (auto deadline = std::chrono::steady_clock::now() + 10s;
          screenshots(scratch / "shots").size() < 2 && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(50ms);
     EXPECT_EQ(screenshots(scratch / "shots").size(), 2u);
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+}
+
+TEST_F(RealWindow, WithPauseOnFocusLossTheGamePausesWhenAnotherWindowTakesTheKeyboard) {
+    const fs::path file = scratch / "config" / "brinemark" / "settings.ini";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "pause_on_focus_loss = yes\n";
+    Child game = startGame(testing_x::dataFilesOnly(kBuild));
+    const auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    Child other({"xlogo", "-title", "other"}, x().environment(), scratch / "other.log");
+    const auto otherWindow = x().findWindow("other", 20s);
+    ASSERT_TRUE(otherWindow) << "no other window";
+    ASSERT_TRUE(x().focus(*otherWindow));
+    EXPECT_TRUE(titleBecomes(*window, "Brinemark - paused (any key goes on)", 5s));
+    // Back in the window, a key goes on; the game still waits at its title for its own first key.
+    ASSERT_TRUE(x().focus(*window));
+    ASSERT_TRUE(x().key("space"));
+    EXPECT_TRUE(titleBecomes(*window, "Brinemark", 5s));
+    int status = 0;
+    ASSERT_TRUE(showsWithin(*window, headlessScreen("", true, status), 10s));
     ASSERT_TRUE(x().requestClose(*window));
     EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
 }
