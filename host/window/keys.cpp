@@ -66,7 +66,7 @@ constexpr std::array<PositionKey, 34> kPositionKeys = {{
     {SDL_SCANCODE_F10, function(scan::kF10)},
 }};
 
-// Alt+Enter with either Alt; Alt+M and Alt+C with the left one only, since the right one is AltGr
+// Alt+Enter with either Alt; Alt+M, Alt+C and Alt+V with the left one only, since the right one is AltGr
 // on many layouts and types with those letters (the German layout's AltGr+M is "µ").
 std::optional<HostCommand> hostCommand(SDL_Scancode scancode, uint16_t modifiers) {
     if (scancode == SDL_SCANCODE_F11) return HostCommand::ToggleFullscreen;
@@ -81,6 +81,8 @@ std::optional<HostCommand> hostCommand(SDL_Scancode scancode, uint16_t modifiers
             return leftAlt ? std::optional(HostCommand::ToggleMute) : std::nullopt;
         case SDL_SCANCODE_C:
             return leftAlt ? std::optional(HostCommand::CopyText) : std::nullopt;
+        case SDL_SCANCODE_V:
+            return leftAlt ? std::optional(HostCommand::VoyageList) : std::nullopt;
         default:
             return std::nullopt;
     }

@@ -22,6 +22,7 @@ enum class HostCommand {
     Screenshot,        // F12
     ToggleMute,        // Alt+M
     CopyText,          // Alt+C
+    VoyageList,        // Alt+V: the list of voyages
 };
 
 struct KeyAction {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "host/window/audio.h"
 #include "host/window/folders.h"
 #include "host/window/keys.h"
+#include "host/window/voyage_list.h"
 #include "platform/host.h"
 
 namespace bm {
@@ -27,6 +29,10 @@ struct SdlOptions {
     bool muted = false;
     std::optional<std::filesystem::path> dataDir;  // --data-dir
 };
+
+// The player's files as the window has them: the player's directory, where every file is looked
+// for first and written, then the game's data.
+DiskFiles installedFiles(const SdlOptions& options);
 
 // The window could not be made (no display, for one); the message says why.
 struct HostSetupError : std::runtime_error {
@@ -41,7 +47,8 @@ class SdlHost : public Host {
     SdlHost& operator=(const SdlHost&) = delete;
 
     void attachKeys(KeySink* sink) override { keys_ = sink; }
-    Nanos now() override { return hostClock(); }
+    // The host's clock, without the time the list of voyages stood open: the game stood still.
+    Nanos now() override { return hostClock() - stoodStill_; }
     void waitUntil(Nanos deadline) override;
     void onPoll() override { pumpEvents(); }
     void idle() override;
@@ -61,6 +68,16 @@ class SdlHost : public Host {
 
     // Sleeps until the player presses a key of the game (or closes the window).
     void waitForAnyKey();
+    // The rows of the list of voyages (Alt+V), made when it opens.
+    void setVoyageList(std::function<std::vector<VoyageListRow>()> rows) { voyageRows_ = std::move(rows); }
+    // The row chosen in the list (its id), once: the game was stopped for it (HostStop).
+    std::optional<std::string> takeListChoice() {
+        std::optional<std::string> chosen = std::move(listChoice_);
+        listChoice_.reset();
+        return chosen;
+    }
+    // Lines for the player over the picture, for a while (and on standard output).
+    void showMessage(const std::vector<std::string>& lines);
     const DiskFiles& diskFiles() const { return files_; }
     // True when SDL shows nothing a player could see (its dummy or offscreen video driver), so
     // that no key can come.
@@ -84,6 +101,11 @@ class SdlHost : public Host {
     void restoreTitle();
     void createTextures();
     void draw();
+    // The list open: its own events until it is closed or a voyage chosen.
+    void runVoyageList();
+    bool overlaid() const { return list_.has_value() || !message_.empty(); }
+    // The picture with the list or the message over it, drawn at the window's size.
+    void drawOverlaid();
     // Draws the part of the window's own pixels that shows this area of the screen, and shows it.
     void drawOnSurface(const ScreenArea& changed);
 
@@ -123,6 +145,17 @@ class SdlHost : public Host {
     int background_ = 0;
     int palette_ = 1;
     std::unique_ptr<SdlAudio> audio_;
+
+    std::function<std::vector<VoyageListRow>()> voyageRows_;
+    std::optional<VoyageListView> list_;
+    std::optional<std::string> listChoice_;
+    Nanos stoodStill_ = 0;
+    std::vector<std::string> message_;
+    Nanos messageUntil_ = 0;
+    SDL_Texture* overlay_ = nullptr;
+    int overlayWidth_ = 0;
+    int overlayHeight_ = 0;
+    std::vector<uint32_t> overlayPixels_;
 };
 
 }  // namespace bm

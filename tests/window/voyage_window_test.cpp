@@ -494,7 +494,8 @@ TEST(VoyageLogFile, ALogThatCannotBePlayedIsRefusedWithItsReasonAndStatus1AndKep
     fs::remove_all(dir);
     fs::create_directories(dir / "player" / "brinemark" / "voyages");
     for (const std::string name : bm::kDataFiles) fs::create_symlink(kBuild / name, dir / name);
-    const std::string head = "brinemark voyage 1\nedition 1-0000000000000000\nclock 10:00:00\nmodel FF\n";
+    const std::string head =
+        "brinemark voyage 1\nedition 1-0000000000000000\nclock 10:00:00\nmodel FF\nrecord none\n";
     const struct {
         const char* what;
         std::string text;
@@ -502,9 +503,9 @@ TEST(VoyageLogFile, ALogThatCannotBePlayedIsRefusedWithItsReasonAndStatus1AndKep
     } cases[] = {
         {"torn in its head", "brinemark voyage 1\nedit", "head is incomplete"},
         {"an unknown version", "brinemark voyage 7\nedition x\n",
-         "version 7, which this edition cannot read"},
+         "version \"7\", which this edition cannot read"},
         {"another edition", head + "12 36 00\n", "another edition of the game"},
-        {"a broken line", head + "12 36 00\n1 2 3 4\n13 36 00\n", "line 6: not a key"},
+        {"a broken line", head + "12 36 00\n1 2 3 4\n13 36 00\n", "line 7: not a key"},
     };
     const std::vector<std::string> env = {"XDG_DATA_HOME=" + (dir / "player").string(),
                                           "DISPLAY=", "WAYLAND_DISPLAY="};
@@ -519,8 +520,10 @@ TEST(VoyageLogFile, ALogThatCannotBePlayedIsRefusedWithItsReasonAndStatus1AndKep
         EXPECT_EQ(headless->status, 1);
         EXPECT_NE(headless->output.find(c.message), std::string::npos) << headless->output;
         if (c.message != "another edition of the game") {  // the window finds out only once it has opened
+            // Named on the command line, the log is refused; --resume passes it over with the reason.
             for (const std::vector<std::string>& options :
-                 {std::vector<std::string>{"--replay", log.string()}, std::vector<std::string>{"--resume"}}) {
+                 {std::vector<std::string>{"--replay", log.string()},
+                  std::vector<std::string>{"--resume", "1"}}) {
                 std::vector<std::string> argv = {(kBuild / "brinemark").string()};
                 argv.insert(argv.end(), options.begin(), options.end());
                 const auto window = testing_x::runProgram(argv, env, 20s, true);
@@ -531,11 +534,17 @@ TEST(VoyageLogFile, ALogThatCannotBePlayedIsRefusedWithItsReasonAndStatus1AndKep
         }
         EXPECT_EQ(fileText(log), c.text);
     }
-    fs::remove(dir / "player" / "brinemark" / "voyages" / "20261224-100000.voyage");
+    // With nothing to continue, --resume begins a new voyage and says so (here without a display,
+    // so the window does not open).
+    std::ofstream(dir / "player" / "brinemark" / "voyages" / "20261224-100000.voyage", std::ios::binary)
+        << "brinemark voyage 7\nedition x\n";
     const auto none = testing_x::runProgram({(kBuild / "brinemark").string(), "--resume"}, env, 20s, true);
     ASSERT_TRUE(none);
-    EXPECT_EQ(none->status, 1);
-    EXPECT_NE(none->output.find("no voyage to continue"), std::string::npos) << none->output;
+    EXPECT_NE(none->output.find("20261224-100000.voyage is passed over: a voyage log of version \"7\""),
+              std::string::npos)
+        << none->output;
+    EXPECT_NE(none->output.find("No unfinished voyage to continue: a new voyage begins."), std::string::npos)
+        << none->output;
 }
 
 }  // namespace
