@@ -316,6 +316,7 @@ void SdlHost::waitUntil(Nanos deadline) {
 
 std::optional<Nanos> SdlHost::nextDue() {
     std::optional<Nanos> due = audio_->rest();
+    if (due) *due -= stoodStill_;  // on the game's clock, as the others
     if (titleUntil_ != 0 && (!due || titleUntil_ < *due)) due = titleUntil_;
     if (!message_.empty() && (!due || messageUntil_ - stoodStill_ < *due)) due = messageUntil_ - stoodStill_;
     return due;

@@ -53,7 +53,12 @@ class SdlHost : public Host {
     void onPoll() override { pumpEvents(); }
     void idle() override;
     void present(const FrameView& frame) override;
-    void sound(const SoundEvent& event) override { audio_->play(event); }
+    // On the sound card's clock, which runs on while the list of voyages is open.
+    void sound(const SoundEvent& event) override {
+        SoundEvent shifted = event;
+        shifted.start += stoodStill_;
+        audio_->play(shifted);
+    }
     FileStore& files() override { return files_; }
     // On standard error, as the program's own messages.
     void report(const std::string& line) override;

@@ -466,16 +466,20 @@ TEST_F(VoyageWindow, AVoyageIsWatchedAtTheSpeedAskedForAndTheHelmTaken) {
         {"minus", "Brinemark - replay 2x"},         {"plus", "Brinemark - replay 4x"},
         {"plus", "Brinemark - replay 8x"},          {"plus", "Brinemark - replay fastest"},
     };
+    // The replay may reach the end of this short voyage before the keys are all in.
+    const std::string ended = "Brinemark - replay ended: Enter takes the helm, Esc closes";
     for (const auto& step : steps) {
         SCOPED_TRACE(step.key);
         ASSERT_TRUE(x().key(step.key));
-        // The fastest replay may reach the end of this short voyage at once.
-        const std::string ended = std::string(step.title) + ", ended (Enter takes the helm)";
         const std::string title = titleOnceItIs(x(), *window, {step.title, ended});
         EXPECT_TRUE(title == step.title || title == ended) << title;
     }
-    // At its end the replay waits for the helm to be taken; then the game is the player's.
-    const std::string ended = "Brinemark - replay fastest, ended (Enter takes the helm)";
+    // At its end the replay shows the voyage's last screen, even at the fastest, and waits for
+    // the player's choice: a key of the game changes nothing, Enter takes the helm.
+    EXPECT_EQ(titleOnceItIs(x(), *window, {ended}), ended);
+    EXPECT_TRUE(showsWithin(*window, headlessReplay(found[0]).screen, 20s));
+    ASSERT_TRUE(x().key("6"));
+    ASSERT_TRUE(x().key("plus"));
     EXPECT_EQ(titleOnceItIs(x(), *window, {ended}), ended);
     ASSERT_TRUE(x().key("Return"));
     EXPECT_EQ(titleOnceItIs(x(), *window, {"Brinemark"}), "Brinemark");
@@ -487,6 +491,110 @@ TEST_F(VoyageWindow, AVoyageIsWatchedAtTheSpeedAskedForAndTheHelmTaken) {
     const auto after = logs();
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(differences(headlessReplay(after[1]).screen, *played), 0);
+}
+
+// The times of a log's keys, in milliseconds (the fourth word of a key line).
+std::vector<long> keyTimes(const std::string& text) {
+    std::vector<long> times;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+        std::istringstream words(line);
+        std::string step, character, scan;
+        long millis = -1;
+        if (words >> step >> character >> scan >> millis) times.push_back(millis);
+    }
+    return times;
+}
+
+// A voyage played slowly, a long moment before each key, is watched left alone: it goes on by its
+// own time (the window gets no events), as long as it was played at 1x and an eighth of that at
+// 8x; at its end Esc closes the window.
+TEST_F(VoyageWindow, AWatchedVoyageIsPacedByItsOwnTimeAtEverySpeed) {
+    Child game = startWindow({}, "10:00:07");
+    auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    size_t logged = 0;
+    for (const Burst& burst : fromChart({{{"6"}}, {{"6"}}})) {
+        ASSERT_TRUE(atRest(*window, logged));
+        std::this_thread::sleep_for(1200ms);
+        ASSERT_NO_FATAL_FAILURE(type(burst.keys));
+        logged += keysIn(burst);
+    }
+    ASSERT_TRUE(atRest(*window, logged));
+    ASSERT_TRUE(x().requestClose(*window));
+    game.waitForExit(10s);
+    const auto found = logs();
+    ASSERT_EQ(found.size(), 1u);
+    const std::vector<long> times = keyTimes(fileText(found[0]));
+    ASSERT_EQ(times.size(), logged);
+    ASSERT_GE(times.front(), 0);
+    const auto span = std::chrono::milliseconds(times.back() - times.front());
+    ASSERT_GE(span, 6 * 1200ms);  // seven bursts, a long moment before each
+
+    const std::string ended = "Brinemark - replay ended: Enter takes the helm, Esc closes";
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "8x" : "1x");
+        Child watch = startWindow({"--replay", found[0].string()}, "18:00:00", "watch.log");
+        window = x().findWindow("Brinemark - replay 1x", 20s);
+        ASSERT_TRUE(window) << "no replay window: " << fileText(scratch / "watch.log");
+        const auto start = std::chrono::steady_clock::now();
+        if (fast) {
+            ASSERT_TRUE(x().focus(*window));
+            for (int i = 0; i < 3; ++i) ASSERT_TRUE(x().key("plus"));
+            EXPECT_EQ(titleOnceItIs(x(), *window, {"Brinemark - replay 8x"}), "Brinemark - replay 8x");
+        }
+        std::string title;
+        while (std::chrono::steady_clock::now() - start < 120s && title != ended) {
+            title = x().windowName(*window).value_or("");
+            std::this_thread::sleep_for(50ms);
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_EQ(title, ended);
+        if (fast) {
+            EXPECT_LT(took, span) << "an eighth of the voyage's time took as long as all of it";
+        } else {
+            EXPECT_GE(took, span * 8 / 10) << "the replay ran ahead of the voyage's own time";
+        }
+        ASSERT_TRUE(x().focus(*window));
+        ASSERT_TRUE(x().key("Escape"));
+        EXPECT_EQ(watch.waitForExit(10s), std::optional<int>(0));
+    }
+}
+
+// The list of voyages (Alt+V) is drawn over the picture by the window: the game stands still
+// under it, keys typed into it never reach the game or its log, and Esc brings back the game
+// exactly as it was, to play on.
+TEST_F(VoyageWindow, TheListOfVoyagesLeavesTheGameAsItWas) {
+    Child game = startWindow({}, "10:00:07");
+    auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    size_t logged = 0;
+    ASSERT_NO_FATAL_FAILURE(send(*window, fromChart({{{"6"}}}), logged));
+    const auto before = atRest(*window, logged);
+    ASSERT_TRUE(before);
+    const std::string logBefore = fileText(logs().back());
+    ASSERT_TRUE(x().key("alt+v"));
+    bool listed = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + 20s;
+         !listed && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(100ms))
+        if (const auto shot = x().capture(*window, scratch))
+            if (const auto area = gameArea(*shot)) listed = differences(*area, *before) > 1000;
+    ASSERT_TRUE(listed) << "the list was not drawn";
+    if (const auto shot = x().capture(*window, scratch)) testing_x::writePng(scratch / "list.png", *shot);
+    ASSERT_TRUE(x().key("Down"));
+    ASSERT_TRUE(x().key("6"));
+    ASSERT_TRUE(x().key("Up"));
+    ASSERT_TRUE(x().key("Escape"));
+    EXPECT_TRUE(showsWithin(*window, *before, 20s));
+    EXPECT_EQ(fileText(logs().back()), logBefore);
+    // The game plays on from where it stood.
+    ASSERT_NO_FATAL_FAILURE(send(*window, {{{"3"}}}, logged));
+    ASSERT_TRUE(atRest(*window, logged));
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
 }
 
 TEST(VoyageLogFile, ALogThatCannotBePlayedIsRefusedWithItsReasonAndStatus1AndKeptAsItIs) {
