@@ -10,6 +10,7 @@
 #include <string>
 #include <variant>
 
+#include "album/voyage_pictures.h"
 #include "apps/voyage_catalogue.h"
 #include "game/game.h"
 #include "host/window/window_host.h"
@@ -169,7 +170,16 @@ std::optional<Chosen> loadVoyage(const std::optional<std::string>& named, bool r
     return chosen;
 }
 
-// The list of voyages for the window: each row with its last screen.
+std::vector<uint32_t> argbOf(const RgbImage& image) {
+    std::vector<uint32_t> argb(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    if (image.rgb.size() < argb.size() * 3) return {};
+    for (size_t i = 0; i < argb.size(); ++i)
+        argb[i] = 0xFF000000u | static_cast<uint32_t>(image.rgb[3 * i] << 16) |
+                  static_cast<uint32_t>(image.rgb[3 * i + 1] << 8) | image.rgb[3 * i + 2];
+    return argb;
+}
+
+// The list of voyages for the window: each row with its pictures.
 std::vector<VoyageListRow> listRows(FileStore& data, const std::string& edition) {
     std::vector<VoyageListRow> rows;
     for (const VoyageRow& v : voyageCatalogue(voyagesDirectory(), data, edition)) {
@@ -178,17 +188,22 @@ std::vector<VoyageListRow> listRows(FileStore& data, const std::string& edition)
         const std::string captain = v.facts.captain.empty() ? "-" : quotedText(v.facts.captain, 25);
         row.title = std::to_string(v.number) + "  " + v.began + "  " + captain +
                     (v.facts.rank.empty() ? "" : ", " + v.facts.rank);
-        row.detail = "last played " + v.lastPlayed + ", " + v.length + " played, " + v.standingText;
+        row.detail = "last played " + v.lastPlayed + ", " + v.length + " played";
+        row.standing = v.standingText;
         const bool here = v.voyage && v.facts.played;
         row.canContinue = here && v.standing == VoyageStanding::Unfinished;
         row.canWatch =
             here && (v.standing == VoyageStanding::Finished || v.standing == VoyageStanding::Continued);
-        if (v.facts.screen.size() == kScreenMemoryBytes) {
-            row.lastScreen.resize(kScreenPixels);
-            frameToArgb(FrameView{v.facts.screen.data(), v.facts.background, v.facts.palette},
-                        row.lastScreen.data());
+        if (here) {
+            // The last screen, small, and the chart of the route sailed.
+            const VoyagePictures pictures = pictureVoyage(*v.voyage, data);
+            row.lastScreen = argbOf(pictures.lastScreen);
+            row.screenWidth = pictures.lastScreen.width;
+            row.screenHeight = pictures.lastScreen.height;
+            row.chart = argbOf(pictures.chart);
+            row.chartWidth = pictures.chart.width;
+            row.chartHeight = pictures.chart.height;
         }
-        // The route chart comes here once the route's picture can be made.
         rows.push_back(std::move(row));
     }
     return rows;

@@ -51,18 +51,7 @@ enum class VoyageEnd : uint8_t {
 };
 
 struct Voyage {
-    int version = kVoyageVersion;  // of the log read
-    std::string edition;           // the game it was played with; a log plays only on the same
-    // Its place among the voyages of its directory: one more than the highest there when it
-    // began; 0 in a log that does not say (version 1). The newest voyage is the one of the
-    // highest number, whatever the clock said.
-    uint64_t number = 0;
-    // The local date and time the voyage began, "2026-12-24 18:30:07" (a continuation keeps its
-    // voyage's); empty where the log does not say.
-    std::string began;
-    // The name of the log this one continues (a voyage watched and taken over, or resumed);
-    // empty for a voyage played from its start in this log.
-    std::string continues;
+    std::string edition;  // the game it was played with; a log plays only on the same
     // The time of day the game was given when it first asked (its seconds seed the random
     // numbers); empty in a log cut off before the game asked.
     std::string clock;
@@ -70,8 +59,19 @@ struct Voyage {
     std::optional<std::vector<uint8_t>> record;  // "rec.dat" as the game found it; nothing when missing
     std::vector<VoyageKey> keys;
     VoyageEnd end = VoyageEnd::Open;
-    uint64_t endStep = 0;    // for Closed and Over: the steps made by then
-    int64_t endMillis = -1;  // and when, as a key's time
+    uint64_t endStep = 0;          // for Closed and Over: the steps made by then
+    int64_t endMillis = -1;        // and when, as a key's time
+    int version = kVoyageVersion;  // of the log read
+    // Its place among the voyages of its directory: one more than the highest there when it
+    // began; 0 in a log that does not say (version 1). The newest voyage is the one of the
+    // highest number, whatever the clock said.
+    uint64_t number = 0;
+    // The local date and time the voyage began, "2026-12-24 18:30:07" (a continuation keeps its
+    // voyage's); empty where the log does not say.
+    std::string began{};
+    // The name of the log this one continues (a voyage watched and taken over, or resumed);
+    // empty for a voyage played from its start in this log.
+    std::string continues{};
 };
 
 // How long the voyage was played, on its own clock, in milliseconds (-1 where the log keeps no

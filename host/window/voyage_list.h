@@ -13,12 +13,15 @@ namespace bm {
 struct VoyageListRow {
     std::string id;            // what the program is given back when the row is chosen (the log's path)
     std::string title;         // "3  2026-12-24 18:30  Tom, captain"
-    std::string detail;        // "last played 2026-12-24 19:02, 0:31:05 played, unfinished"
+    std::string detail;        // "last played 2026-12-24 19:02, 0:31:05 played"
+    std::string standing;      // "unfinished", "finished: admiral, 812 points"
     bool canContinue = false;  // Enter continues it
     bool canWatch = false;     // Enter watches it
-    // Pictures for the picture area: the last screen small (320x200) and the route chart, each as
-    // ARGB pixels with their size; empty when there is none.
+    // Pictures for the picture area: the last screen, small, and the chart of the route sailed,
+    // each as ARGB pixels with their size; empty when there is none.
     std::vector<uint32_t> lastScreen;
+    int screenWidth = 0;
+    int screenHeight = 0;
     std::vector<uint32_t> chart;
     int chartWidth = 0;
     int chartHeight = 0;
