@@ -156,6 +156,8 @@ std::optional<Chosen> loadVoyage(const std::optional<std::string>& named, bool r
                 quotedText(chosen.path.string(), 4096).c_str());
             return std::nullopt;
         }
+        std::printf("brinemark: %s the voyage of %s\n", resume ? "continuing" : "watching",
+                    quotedText(chosen.path.string(), 4096).c_str());
         return chosen;
     }
     const std::vector<VoyageLogEntry> logs = voyageLogEntries(voyagesDirectory());

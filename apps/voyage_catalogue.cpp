@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "game/game_state.h"
 #include "host/headless/headless_host.h"
+#include "platform/numbers.h"
 #include "play/play_loop.h"
 #include "ports/help_library.h"
 #include "voyage/voyage_host.h"
@@ -123,7 +124,9 @@ VoyageFacts voyageFacts(const Voyage& voyage, FileStore& data) {
     VoyageFacts facts;
     facts.played = true;
     facts.captain = game.s.playerName;
-    facts.rank = rankName[static_cast<size_t>(std::clamp<int>(game.s.rankLevel, 0, 5))];
+    // The rank as the game names it: "Well seaman Tom".
+    const int rank = toInteger(static_cast<float>(game.s.rankLevel) * 0.5f);
+    facts.rank = rankName[static_cast<size_t>(std::clamp(rank, 0, 5))];
     facts.points = static_cast<int>(game.s.points);
     if (voyage.end == VoyageEnd::Over) facts.ending = endingOf(last, game);
     facts.screen.assign(machine.display().memory().begin(), machine.display().memory().end());

@@ -655,5 +655,67 @@ TEST(VoyageLogFile, ALogThatCannotBePlayedIsRefusedWithItsReasonAndStatus1AndKep
         << none->output;
 }
 
+// The voyages of a directory, listed and named by number: newest first by what their logs say,
+// whatever their names, and --replay N and --resume N take the voyage of that number.
+TEST(VoyageLogFile, TheVoyagesAreListedNewestFirstAndTakenByTheirNumbers) {
+    const fs::path dir = kBuild / "tests" / "voyage-list";
+    fs::remove_all(dir);
+    const fs::path voyages = dir / "player" / "brinemark" / "voyages";
+    fs::create_directories(voyages);
+    for (const std::string name : bm::kDataFiles) fs::create_symlink(kBuild / name, dir / name);
+    // Ann's voyage was played after Tom's, though the clock had gone back: its number is higher.
+    const struct {
+        const char* name;
+        const char* captain;
+        int number;
+        const char* end;  // the keys that end it
+    } played[] = {{"20261224-100000.voyage", "Tom", 4, "6"},
+                  {"20261224-090000.voyage", "Ann", 5, "{Esc}xAnn{Enter}x"}};
+    for (const auto& p : played) {
+        const fs::path log = dir / "written.voyage";
+        ASSERT_TRUE(testing_x::runProgram(
+            {(kBuild / "brinemark-headless").string(), "--dir", dir.string(), "--clock", "10:00:07", "--keys",
+             std::string("{Enter}0{Enter}") + p.captain + "{Enter}{Enter}" + p.end, "--write-voyage",
+             log.string()},
+            {}, 60s, true));
+        std::string text = fileText(log);
+        text.insert(text.find("model"), "number " + std::to_string(p.number) + "\n");
+        std::ofstream(voyages / p.name, std::ios::binary) << text;
+        fs::remove(dir / "rec.dat");
+    }
+    const std::vector<std::string> env = {"XDG_DATA_HOME=" + (dir / "player").string(),
+                                          "DISPLAY=", "WAYLAND_DISPLAY="};
+    const auto listed = testing_x::runProgram(
+        {(kBuild / "brinemark").string(), "--data-dir", dir.string(), "--voyages"}, env, 60s, true);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->status, 0);
+    const std::string& table = listed->output;
+    const size_t ann = table.find("\n  1  2026-12-24 09:00");
+    const size_t tom = table.find("\n  2  2026-12-24 10:00");
+    ASSERT_NE(ann, std::string::npos) << table;
+    ASSERT_NE(tom, std::string::npos) << table;
+    EXPECT_NE(table.find("Ann                   seaman", ann), std::string::npos) << table;
+    EXPECT_NE(table.find("finished: ", ann), std::string::npos) << table;
+    EXPECT_NE(table.find("unfinished", tom), std::string::npos) << table;
+    // The numbers name the voyages (the window cannot open here, after saying which it plays).
+    const struct {
+        std::vector<std::string> options;
+        std::string said;
+    } named[] = {
+        {{"--replay", "1"}, "watching the voyage of " + (voyages / "20261224-090000.voyage").string()},
+        {{"--resume", "2"}, "continuing the voyage of " + (voyages / "20261224-100000.voyage").string()},
+        {{"--resume"}, "Continuing the voyage of " + (voyages / "20261224-100000.voyage").string()},
+        {{"--resume", "1"}, "finished and cannot be continued"},
+    };
+    for (const auto& n : named) {
+        SCOPED_TRACE(n.said);
+        std::vector<std::string> argv = {(kBuild / "brinemark").string(), "--data-dir", dir.string()};
+        argv.insert(argv.end(), n.options.begin(), n.options.end());
+        const auto run = testing_x::runProgram(argv, env, 60s, true);
+        ASSERT_TRUE(run);
+        EXPECT_NE(run->output.find(n.said), std::string::npos) << run->output;
+    }
+}
+
 }  // namespace
 }  // namespace bm
