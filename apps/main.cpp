@@ -253,6 +253,7 @@ namespace {
 struct Session {
     std::optional<Chosen> chosen;  // the voyage played, if any
     bool resume = false;
+    bool named = false;  // the log was named on the command line
 };
 
 // One game in the window: a new voyage, or one watched or continued. A voyage chosen in the list
@@ -265,7 +266,19 @@ int playSession(SdlHost& host, const Session& session, const std::string& editio
                                 quotedText(voyage->edition) + "; this one is " + edition +
                                 ") and cannot be played here.";
         std::fprintf(stderr, "brinemark: %s\n", why.c_str());
-        return 1;
+        if (session.named) {
+            // Said in the window too, until a key, for a player who does not see the terminal.
+            host.showMessage({why, "Any key closes the window."});
+            try {
+                if (!host.invisible()) host.waitForAnyKey();
+            } catch (const HostStop&) {
+            }
+            return 1;
+        }
+        // The voyage --resume found cannot be continued here: a new one begins, and says why.
+        std::printf("brinemark: a new voyage begins\n");
+        host.showMessage({why, "A new voyage begins."});
+        return playSession(host, Session{}, edition, argv0, next);
     }
     const std::tm started = localNow();
     // A new game's time of day is the real one, taken when the game asks for it; so is that of a
@@ -339,6 +352,7 @@ int main(int argc, char** argv) {
     }
     Session session;
     session.resume = parsed.resume;
+    session.named = parsed.replay || parsed.resumeLog;
     if (parsed.replay || parsed.resume) {
         session.chosen = loadVoyage(parsed.replay ? parsed.replay : parsed.resumeLog, parsed.resume);
         if (!session.chosen) return 1;
@@ -356,9 +370,13 @@ int main(int argc, char** argv) {
     host->setVoyageList([&host, &edition] { return listRows(host->files(), edition); });
     if (session.chosen && !session.chosen->said.empty()) {
         // Said on standard output above; in the window too, for a player who came from the menu.
-        std::vector<std::string> lines = session.chosen->said;
         std::fflush(stdout);
-        host->showMessage(lines);
+        host->showMessage(session.chosen->said);
+    } else if (!session.chosen) {
+        // How to go on with a voyage left unfinished, for a player who never saw the terminal.
+        if (voyageToContinue(voyageLogEntries(voyagesDirectory())))
+            host->showMessage(
+                {"An unfinished voyage is kept: Alt+V lists the voyages, and Enter there continues it."});
     }
     for (;;) {
         std::optional<Session> next;

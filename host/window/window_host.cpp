@@ -431,8 +431,6 @@ void SdlHost::run(HostCommand command) {
 }
 
 void SdlHost::showMessage(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) std::printf("brinemark: %s\n", line.c_str());
-    std::fflush(stdout);
     message_ = lines;
     messageUntil_ = hostClock() + kMessageNanos;
     needsDraw_ = true;

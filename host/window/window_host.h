@@ -81,7 +81,8 @@ class SdlHost : public Host {
         listChoice_.reset();
         return chosen;
     }
-    // Lines for the player over the picture, for a while (and on standard output).
+    // Lines for the player over the picture, for a while (the caller says them on standard
+    // output or error as well).
     void showMessage(const std::vector<std::string>& lines);
     const DiskFiles& diskFiles() const { return files_; }
     // True when SDL shows nothing a player could see (its dummy or offscreen video driver), so

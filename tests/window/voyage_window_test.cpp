@@ -391,6 +391,34 @@ TEST_F(VoyageWindow, AWindowKilledInTheMiddleOfAVoyageIsContinuedWhereItWas) {
     EXPECT_EQ(differences(headlessReplay(found[1]).screen, *after), 0);
 }
 
+// A window closed at the title holds no time of day: continued, the game reads the clock when it
+// first asks for it, as a new game does, and the log that goes on keeps that time.
+TEST_F(VoyageWindow, AVoyageLeftAtTheTitleIsContinuedWithTheClockOfItsFirstQuestion) {
+    Child game = startWindow({}, "10:00:07");
+    auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(atRest(*window, 0));
+    ASSERT_TRUE(x().requestClose(*window));
+    game.waitForExit(10s);
+    ASSERT_EQ(logs().size(), 1u);
+    EXPECT_EQ(fileText(logs()[0]).find("clock"), std::string::npos);
+
+    Child resumed = startWindow({"--resume", "1"}, "17:45:00", "resumed.log");
+    window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window for --resume 1: " << fileText(scratch / "resumed.log");
+    ASSERT_TRUE(x().focus(*window));
+    size_t logged = 0;
+    ASSERT_NO_FATAL_FAILURE(send(*window, fromChart({}), logged));
+    ASSERT_TRUE(atRest(*window, logged));
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(resumed.waitForExit(10s), std::optional<int>(0));
+    const auto found = logs();
+    ASSERT_EQ(found.size(), 2u);
+    const std::string text = fileText(found[1]);
+    EXPECT_NE(text.find("\nclock 17:45:0"), std::string::npos) << text;
+    EXPECT_NE(text.find("continues " + found[0].filename().string()), std::string::npos) << text;
+}
+
 TEST_F(VoyageWindow, WithoutRoomForItsLogTheGamePlaysOnAndSaysWhyOnce) {
     // The voyages directory cannot be made: a file stands where it would be.
     fs::create_directories(playerDir());
