@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "game/data_files.h"
+#include "voyage/voyage_log.h"
 #include "x_session.h"
 
 namespace bm {
@@ -620,9 +621,59 @@ TEST_F(VoyageWindow, TheListOfVoyagesLeavesTheGameAsItWas) {
     EXPECT_EQ(fileText(logs().back()), logBefore);
     // The game plays on from where it stood.
     ASSERT_NO_FATAL_FAILURE(send(*window, {{{"3"}}}, logged));
-    ASSERT_TRUE(atRest(*window, logged));
+    const auto played = atRest(*window, logged);
+    ASSERT_TRUE(played);
+    // Enter on the voyage, which is unfinished, continues it in a new log: the same screen.
+    ASSERT_TRUE(x().key("alt+v"));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(x().key("Return"));
+    for (const auto deadline = std::chrono::steady_clock::now() + 20s;
+         logs().size() < 2 && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(100ms);
+    auto found = logs();
+    ASSERT_EQ(found.size(), 2u);
+    // By name the continuation (-2) may come first: it is the one that names the other.
+    if (fileText(found[0]).find("\ncontinues ") != std::string::npos) std::swap(found[0], found[1]);
+    EXPECT_TRUE(showsWithin(*window, *played, 20s));
     ASSERT_TRUE(x().requestClose(*window));
     EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+    EXPECT_NE(fileText(found[1]).find("continues " + found[0].filename().string()), std::string::npos);
+    EXPECT_EQ(differences(headlessReplay(found[1]).screen, *played), 0);
+}
+
+// A log that takes long to catch up with (every key as many steps after the one before as a log
+// may ask for) says how far it is in the title, and Esc stops it without writing anything.
+TEST_F(VoyageWindow, ALongCatchUpShowsHowFarItIsAndEscStopsIt) {
+    Child game = startWindow({}, "10:00:07");
+    auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(atRest(*window, 0));
+    ASSERT_TRUE(x().requestClose(*window));
+    game.waitForExit(10s);
+    ASSERT_EQ(logs().size(), 1u);
+    // Its head, with a time of day, and 8,000 keys at the step bound.
+    std::string log = fileText(logs()[0]);
+    log.erase(log.find("closed"));
+    log.replace(log.find("number 1"), 8, "number 2");
+    log += "clock 10:00:07\n";
+    for (uint64_t i = 1; i <= 8000; ++i) log += std::to_string(i * kVoyageStepsBetweenKeys) + " 38 09\n";
+    log += "closed " + std::to_string(8001 * kVoyageStepsBetweenKeys) + "\n";
+    std::ofstream(voyagesDir() / "20261224-100100.voyage", std::ios::binary) << log;
+
+    Child resumed = startWindow({"--resume", "1"}, "17:45:00", "resumed.log");
+    window = x().findWindow("Brinemark - catching up.*", 20s);
+    ASSERT_TRUE(window) << "no window for --resume 1: " << fileText(scratch / "resumed.log");
+    std::string title;
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+         title.find("% (Esc stops)") == std::string::npos && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(50ms))
+        title = x().windowName(*window).value_or("");
+    EXPECT_EQ(title.rfind("Brinemark - catching up ", 0), 0u) << title;
+    EXPECT_NE(title.find("% (Esc stops)"), std::string::npos) << title;
+    ASSERT_TRUE(x().focus(*window));
+    ASSERT_TRUE(x().key("Escape"));
+    EXPECT_EQ(resumed.waitForExit(20s), std::optional<int>(0));
+    EXPECT_EQ(logs().size(), 2u);  // nothing was written
 }
 
 TEST(VoyageLogFile, ALogThatCannotBePlayedIsRefusedWithItsReasonAndStatus1AndKeptAsItIs) {
