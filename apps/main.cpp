@@ -182,17 +182,21 @@ std::vector<uint32_t> argbOf(const RgbImage& image) {
 }
 
 // The list of voyages for the window: each row with its pictures.
+// The log of the game being played, which the list shows but does not offer.
+std::filesystem::path currentLog;
+
 std::vector<VoyageListRow> listRows(FileStore& data, const std::string& edition) {
     std::vector<VoyageListRow> rows;
     for (const VoyageRow& v : voyageCatalogue(voyagesDirectory(), data, edition)) {
+        const bool current = !currentLog.empty() && v.path == currentLog;
         VoyageListRow row;
         row.id = (v.standing == VoyageStanding::Unfinished ? "continue:" : "watch:") + v.path.string();
         const std::string captain = v.facts.captain.empty() ? "-" : quotedText(v.facts.captain, 25);
         row.title = std::to_string(v.number) + "  " + v.began + "  " + captain +
                     (v.facts.rank.empty() ? "" : ", " + v.facts.rank);
         row.detail = "last played " + v.lastPlayed + ", " + v.length + " played";
-        row.standing = v.standingText;
-        const bool here = v.voyage && v.facts.played;
+        row.standing = current ? "being played now" : v.standingText;
+        const bool here = v.voyage && v.facts.played && !current;
         row.canContinue = here && v.standing == VoyageStanding::Unfinished;
         row.canWatch =
             here && (v.standing == VoyageStanding::Finished || v.standing == VoyageStanding::Continued);
@@ -299,12 +303,15 @@ int playSession(SdlHost& host, const Session& session, const std::string& editio
     }
     Machine machine(voyageHost);
     voyageHost.connect(machine.keyboard());
+    currentLog = session.chosen ? session.chosen->path : std::filesystem::path();
+    voyageHost.setAtHelm([&voyageHost] { currentLog = voyageHost.logPath(); });
     if (!voyage) {
         Voyage head;
         head.edition = edition;
         head.model = host.machineModel();
         head.record = storedFile(host.files(), "rec.dat");
         voyageHost.record(VoyageWriter::inDirectory(logs, started, head));
+        currentLog = voyageHost.logPath();
         if (!voyageHost.recording())
             host.showMessage({"No voyage log is kept (it cannot be written into " +
                               homeAbbreviated(logs, processEnvironment()) + "); the game plays on."});

@@ -45,7 +45,7 @@ std::string beganOf(const VoyageLogEntry& log) {
            n.substr(11, 2);
 }
 
-std::string endingOf(Phase last, const Game& game) {
+std::string endingOf(Phase last) {
     switch (last) {
         case Phase::ShipLost:
         case Phase::LostInHarbour:
@@ -57,7 +57,7 @@ std::string endingOf(Phase last, const Game& game) {
         case Phase::Victory:
             return "admiral";
         default:
-            return game.s.points > 0 ? "retired" : "ended";
+            return "retired";
     }
 }
 
@@ -128,7 +128,7 @@ VoyageFacts voyageFacts(const Voyage& voyage, FileStore& data) {
     const int rank = toInteger(static_cast<float>(game.s.rankLevel) * 0.5f);
     facts.rank = rankName[static_cast<size_t>(std::clamp(rank, 0, 5))];
     facts.points = static_cast<int>(game.s.points);
-    if (voyage.end == VoyageEnd::Over) facts.ending = endingOf(last, game);
+    if (voyage.end == VoyageEnd::Over) facts.ending = endingOf(last);
     facts.screen.assign(machine.display().memory().begin(), machine.display().memory().end());
     facts.background = machine.display().background();
     facts.palette = machine.display().palette();

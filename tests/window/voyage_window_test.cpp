@@ -623,22 +623,33 @@ TEST_F(VoyageWindow, TheListOfVoyagesLeavesTheGameAsItWas) {
     ASSERT_NO_FATAL_FAILURE(send(*window, {{{"3"}}}, logged));
     const auto played = atRest(*window, logged);
     ASSERT_TRUE(played);
-    // Enter on the voyage, which is unfinished, continues it in a new log: the same screen.
-    ASSERT_TRUE(x().key("alt+v"));
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(x().key("Return"));
-    for (const auto deadline = std::chrono::steady_clock::now() + 20s;
-         logs().size() < 2 && std::chrono::steady_clock::now() < deadline;)
-        std::this_thread::sleep_for(100ms);
-    auto found = logs();
-    ASSERT_EQ(found.size(), 2u);
-    // By name the continuation (-2) may come first: it is the one that names the other.
-    if (fileText(found[0]).find("\ncontinues ") != std::string::npos) std::swap(found[0], found[1]);
-    EXPECT_TRUE(showsWithin(*window, *played, 20s));
     ASSERT_TRUE(x().requestClose(*window));
     EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
-    EXPECT_NE(fileText(found[1]).find("continues " + found[0].filename().string()), std::string::npos);
-    EXPECT_EQ(differences(headlessReplay(found[1]).screen, *played), 0);
+    const fs::path first = logs().back();
+
+    // In a new game the list shows the game being played first, which it does not offer, then
+    // the voyage left unfinished: Enter continues it in a new log, on the screen it was left at.
+    Child again = startWindow({}, "11:00:00", "again.log");
+    window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    ASSERT_TRUE(x().key("alt+v"));
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(x().key("Return"));  // the game being played: nothing happens
+    ASSERT_TRUE(x().key("Down"));
+    ASSERT_TRUE(x().key("Return"));
+    EXPECT_TRUE(showsWithin(*window, *played, 20s));
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(again.waitForExit(10s), std::optional<int>(0));
+    const auto found = logs();
+    ASSERT_EQ(found.size(), 3u);  // the first voyage, the new game's, the continuation
+    size_t continuations = 0;
+    for (const fs::path& log : found) {
+        if (fileText(log).find("continues " + first.filename().string()) == std::string::npos) continue;
+        ++continuations;
+        EXPECT_EQ(differences(headlessReplay(log).screen, *played), 0);
+    }
+    EXPECT_EQ(continuations, 1u);
 }
 
 // A log that takes long to catch up with (every key as many steps after the one before as a log
