@@ -73,10 +73,23 @@ class VoyageHost : public Host {
     // From now on every key of the player is written into `writer` (which this host keeps, its
     // head written), after `before`, the keys of the voyage so far, each key with its time.
     void record(VoyageWriter writer, const std::vector<VoyageKey>& before = {});
+    // The same, writing the log's head first (for a writer that has none yet).
+    void record(VoyageWriter writer, const std::string& head, const std::vector<VoyageKey>& before = {}) {
+        writer.write(head);
+        record(std::move(writer), before);
+    }
     // Where the log goes on when the player takes the helm of a played voyage: a new log with the
     // head given (the played one's, with the time of day if the game has asked since), written by
     // `newLog`, which names in it the log continued; then the keys so far.
     void setNewLog(std::function<VoyageWriter(const Voyage& head)> newLog) { newLog_ = std::move(newLog); }
+    // The same for a `newLog` that only opens the log: the head is written into it here.
+    void setNewLog(std::function<VoyageWriter()> newLog) {
+        newLog_ = [open = std::move(newLog)](const Voyage& head) {
+            VoyageWriter writer = open();
+            writer.write(voyageHeader(head));
+            return writer;
+        };
+    }
     // Runs when a played voyage has come to its end, before the replay pauses or the helm is given.
     void setAtEnd(std::function<void()> atEnd) { atEnd_ = std::move(atEnd); }
     // Runs when the player has taken the helm.

@@ -634,11 +634,7 @@ Continued playBack(const std::string& log, const fs::path& playerDir, VoyagePace
     VoyageHost host(inner, voyage.clock, voyage.model);
     host.play(voyage, pace, watching);
     const fs::path newLog = playerDir / "continued.voyage";
-    host.setNewLog([&](const Voyage& head) {
-        VoyageWriter writer = VoyageWriter::atPath(newLog);
-        writer.write(voyageHeader(head));
-        return writer;
-    });
+    host.setNewLog([&] { return VoyageWriter::atPath(newLog); });
     Machine m(host);
     host.connect(m.keyboard());
     Continued c;
