@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -182,13 +183,18 @@ std::vector<uint32_t> argbOf(const RgbImage& image) {
 }
 
 // The list of voyages for the window: each row with its pictures.
-// The log of the game being played, which the list shows but does not offer.
-std::filesystem::path currentLog;
+// What the window's list knows: the log of the game being played, which it shows but does not
+// offer, and the pictures of each voyage, made once while its log stays as it was.
+struct ListSource {
+    std::filesystem::path currentLog;
+    VoyageFactsCache facts;
+    std::map<std::string, std::pair<std::string, VoyagePictures>> pictures;
+};
 
-std::vector<VoyageListRow> listRows(FileStore& data, const std::string& edition) {
+std::vector<VoyageListRow> listRows(FileStore& data, const std::string& edition, ListSource& source) {
     std::vector<VoyageListRow> rows;
-    for (const VoyageRow& v : voyageCatalogue(voyagesDirectory(), data, edition)) {
-        const bool current = !currentLog.empty() && v.path == currentLog;
+    for (const VoyageRow& v : voyageCatalogue(voyagesDirectory(), data, edition, &source.facts)) {
+        const bool current = !source.currentLog.empty() && v.path == source.currentLog;
         VoyageListRow row;
         row.id = (v.standing == VoyageStanding::Unfinished ? "continue:" : "watch:") + v.path.string();
         const std::string captain = v.facts.captain.empty() ? "-" : quotedText(v.facts.captain, 25);
@@ -202,7 +208,11 @@ std::vector<VoyageListRow> listRows(FileStore& data, const std::string& edition)
             here && (v.standing == VoyageStanding::Finished || v.standing == VoyageStanding::Continued);
         if (here) {
             // The last screen, small, and the chart of the route sailed.
-            const VoyagePictures pictures = pictureVoyage(*v.voyage, data);
+            auto& [made, pictures] = source.pictures[v.path.string()];
+            if (made != v.unchanged) {
+                pictures = pictureVoyage(*v.voyage, data);
+                made = v.unchanged;
+            }
             row.lastScreen = argbOf(pictures.lastScreen);
             row.screenWidth = pictures.lastScreen.width;
             row.screenHeight = pictures.lastScreen.height;
@@ -263,7 +273,7 @@ struct Session {
 // One game in the window: a new voyage, or one watched or continued. A voyage chosen in the list
 // comes back in `next`.
 int playSession(SdlHost& host, const Session& session, const std::string& edition, const char* argv0,
-                std::optional<Session>& next) {
+                ListSource& list, std::optional<Session>& next) {
     const std::optional<Voyage>& voyage = session.chosen ? session.chosen->voyage : std::nullopt;
     if (voyage && voyage->edition != edition) {
         const std::string why = "The voyage was played on another edition of the game (" +
@@ -282,7 +292,7 @@ int playSession(SdlHost& host, const Session& session, const std::string& editio
         // The voyage --resume found cannot be continued here: a new one begins, and says why.
         std::printf("brinemark: a new voyage begins\n");
         host.showMessage({why, "A new voyage begins."});
-        return playSession(host, Session{}, edition, argv0, next);
+        return playSession(host, Session{}, edition, argv0, list, next);
     }
     const std::tm started = localNow();
     // A new game's time of day is the real one, taken when the game asks for it; so is that of a
@@ -303,15 +313,15 @@ int playSession(SdlHost& host, const Session& session, const std::string& editio
     }
     Machine machine(voyageHost);
     voyageHost.connect(machine.keyboard());
-    currentLog = session.chosen ? session.chosen->path : std::filesystem::path();
-    voyageHost.setAtHelm([&voyageHost] { currentLog = voyageHost.logPath(); });
+    list.currentLog = session.chosen ? session.chosen->path : std::filesystem::path();
+    voyageHost.setAtHelm([&voyageHost, &list] { list.currentLog = voyageHost.logPath(); });
     if (!voyage) {
         Voyage head;
         head.edition = edition;
         head.model = host.machineModel();
         head.record = storedFile(host.files(), "rec.dat");
         voyageHost.record(VoyageWriter::inDirectory(logs, started, head));
-        currentLog = voyageHost.logPath();
+        list.currentLog = voyageHost.logPath();
         if (!voyageHost.recording())
             host.showMessage({"No voyage log is kept (it cannot be written into " +
                               homeAbbreviated(logs, processEnvironment()) + "); the game plays on."});
@@ -374,7 +384,8 @@ int main(int argc, char** argv) {
     }
     const std::string edition =
         gameEdition(kRulesEdition, {kDataFiles.begin(), kDataFiles.end()}, host->files());
-    host->setVoyageList([&host, &edition] { return listRows(host->files(), edition); });
+    ListSource list;
+    host->setVoyageList([&host, &edition, &list] { return listRows(host->files(), edition, list); });
     if (session.chosen && !session.chosen->said.empty()) {
         // Said on standard output above; in the window too, for a player who came from the menu.
         std::fflush(stdout);
@@ -387,7 +398,7 @@ int main(int argc, char** argv) {
     }
     for (;;) {
         std::optional<Session> next;
-        const int status = playSession(*host, session, edition, argv[0], next);
+        const int status = playSession(*host, session, edition, argv[0], list, next);
         if (!next) return status;
         session = std::move(*next);
     }

@@ -136,7 +136,7 @@ VoyageFacts voyageFacts(const Voyage& voyage, FileStore& data) {
 }
 
 std::vector<VoyageRow> voyageCatalogue(const std::filesystem::path& dir, FileStore& data,
-                                       const std::string& edition) {
+                                       const std::string& edition, VoyageFactsCache* cache) {
     const std::vector<VoyageLogEntry> logs = voyageLogEntries(dir);
     const std::vector<size_t> order = newestFirst(logs);
     std::vector<size_t> numberOf(logs.size());
@@ -152,7 +152,23 @@ std::vector<VoyageRow> voyageCatalogue(const std::filesystem::path& dir, FileSto
         row.lastPlayed = localTimeText(log.modified);
         row.voyage = log.voyage;
         row.length = log.voyage ? lengthText(voyageLength(*log.voyage)) : "-";
-        if (log.voyage && log.voyage->edition == edition) row.facts = voyageFacts(*log.voyage, data);
+        if (log.voyage) {
+            const Voyage& v = *log.voyage;
+            row.unchanged = std::to_string(log.modified) + " " + std::to_string(v.keys.size()) + " " +
+                            std::to_string(static_cast<int>(v.end)) + " " + std::to_string(v.endStep);
+        }
+        if (log.voyage && log.voyage->edition == edition) {
+            if (cache == nullptr) {
+                row.facts = voyageFacts(*log.voyage, data);
+            } else {
+                auto& [made, facts] = (*cache)[row.path.string()];
+                if (made != row.unchanged) {
+                    facts = voyageFacts(*log.voyage, data);
+                    made = row.unchanged;
+                }
+                row.facts = facts;
+            }
+        }
         switch (row.standing) {
             case VoyageStanding::Unreadable:
                 row.standingText = "unreadable: " + log.problem;

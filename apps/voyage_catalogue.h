@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct VoyageFacts {
     int palette = 1;
 };
 
+// What playing each log gave, by its path, kept while the log stays as it was.
+using VoyageFactsCache = std::map<std::string, std::pair<std::string, VoyageFacts>>;
+
 struct VoyageRow {
     size_t number = 0;  // 1 for the newest
     std::filesystem::path path;
@@ -37,6 +41,8 @@ struct VoyageRow {
     std::string standingText;  // "unfinished", "continued in 3", "finished: victory, 812 points"
     VoyageFacts facts;
     std::optional<Voyage> voyage;
+    // Says whether the log is as it was: when it was written and how far it goes.
+    std::string unchanged;
 };
 
 // The logs of a directory, each read within the limits, with when it was last written.
@@ -45,9 +51,10 @@ std::vector<VoyageLogEntry> voyageLogEntries(const std::filesystem::path& dir);
 // The voyage played again headless on the game's data files (nothing is written).
 VoyageFacts voyageFacts(const Voyage& voyage, FileStore& data);
 
-// The rows of the directory, newest first; `edition` is this game's, `data` its files.
+// The rows of the directory, newest first; `edition` is this game's, `data` its files. With a
+// cache, a log that has not changed since is not played again.
 std::vector<VoyageRow> voyageCatalogue(const std::filesystem::path& dir, FileStore& data,
-                                       const std::string& edition);
+                                       const std::string& edition, VoyageFactsCache* cache = nullptr);
 
 // The table `brinemark --voyages` prints.
 std::string voyageTable(const std::vector<VoyageRow>& rows);

@@ -446,6 +446,9 @@ void SdlHost::runVoyageList() {
     // typed here reaches it.
     const Nanos opened = hostClock();
     list_.emplace();
+    // Each voyage is played again for its pictures the first time: that may take a moment.
+    list_->note = "Reading the voyages...";
+    draw();
     list_->rows = voyageRows_();
     auto describe = [this] {
         if (list_->rows.empty()) {
