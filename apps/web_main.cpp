@@ -22,6 +22,7 @@
 
 #include "game/data_files.h"
 #include "game/game.h"
+#include "game/whereabouts.h"
 #include "host/view/screen_view.h"
 #include "host/web/web_host.h"
 #include "play/play_loop.h"
@@ -102,6 +103,20 @@ std::string jsonText(std::string_view text) {
     return out + "\"";
 }
 
+// The speaker's settings as the page last gave them, for the host the program makes.
+struct SpeakerSettings {
+    int volume = SpeakerSynth::kDefaultVolume;
+    SpeakerTone tone = SpeakerTone::Speaker;
+    bool muted = false;
+};
+SpeakerSettings speakerSettings;
+
+void applySpeakerSettings(WebSpeaker& speaker) {
+    speaker.setVolume(speakerSettings.volume);
+    speaker.setTone(speakerSettings.tone);
+    speaker.setMuted(speakerSettings.muted);
+}
+
 // The old machine stopped with the error's message at the cursor; here it waits for a key first,
 // so that the player can read it.
 int showPlatformError(Machine& machine, WebHost& host, const PlatformError& error) {
@@ -126,6 +141,17 @@ EMSCRIPTEN_KEEPALIVE const float* bmAudioRender(int count) {
     samples.resize(static_cast<size_t>(count));
     if (pageHost != nullptr) pageHost->speaker().render(samples.data(), samples.size(), pageHost->now());
     return samples.data();
+}
+
+// The page's volume (0 to 100), tone (0 the PC speaker's, 1 the raw square) and mute.
+EMSCRIPTEN_KEEPALIVE void bmSpeakerSettings(int volume, int tone, int muted) {
+    speakerSettings = {volume, tone == 1 ? SpeakerTone::Raw : SpeakerTone::Speaker, muted != 0};
+    if (pageHost != nullptr) applySpeakerSettings(pageHost->speaker());
+}
+
+// The game goes on after a pause: its sound rises again from silence.
+EMSCRIPTEN_KEEPALIVE void bmSpeakerFadeIn() {
+    if (pageHost != nullptr) pageHost->speaker().fadeIn();
 }
 
 // Nothing sounds and nothing waits to sound.
@@ -159,6 +185,13 @@ EMSCRIPTEN_KEEPALIVE const char* bmVoyageSummary(const char* path) {
     return text.c_str();
 }
 
+// The screen's text as the window's Alt+C copies it, for the page's "Copy screen text".
+EMSCRIPTEN_KEEPALIVE const char* bmCopyText() {
+    static std::string text;
+    text = pageHost != nullptr ? pageHost->copyText() : std::string();
+    return text.c_str();
+}
+
 // Where the picture goes in an area of this many device pixels: x, y, width, height, and for the
 // sharp mode the whole-number factors of the nearest-pixel upscale before the smooth one.
 EMSCRIPTEN_KEEPALIVE const int* bmLayout(int mode, int width, int height) {
@@ -176,6 +209,7 @@ EMSCRIPTEN_KEEPALIVE const int* bmLayout(int mode, int width, int height) {
 int main(int argc, char** argv) {
     const PageOptions o = pageOptions(argc, argv);
     auto host = std::make_unique<WebHost>();
+    applySpeakerSettings(host->speaker());
     try {
         host->setScript(o.keys);
     } catch (const std::invalid_argument& error) {
@@ -227,6 +261,10 @@ int main(int argc, char** argv) {
         voyageHost.record(VoyageWriter::atPath(o.log), voyageHeader(head));
     }
     Game game(machine);
+    // On the chart, waiting for the helm, the page reads the ship's whereabouts after the screen.
+    host->setPlace([&game] {
+        return game.phase == Phase::SailingTurn && !game.inHelp ? whereabouts(game.s) : std::string();
+    });
     int status = 0;
     try {
         runGame(game, Phase::Startup);
