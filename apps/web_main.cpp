@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -235,10 +236,14 @@ int main(int argc, char** argv) {
     if (voyage) {
         voyageHost.play(*voyage, o.watch ? VoyagePace::Speed1 : VoyagePace::Hidden, o.watch);
         const std::string continues = o.played;
-        voyageHost.setNewLog([continues] {
+        // The new log names the one it goes on from, as the window's do.
+        voyageHost.setNewLog([continues](const Voyage& played) {
             char* path = bmPageNewVoyageLog(continues.c_str());
             VoyageWriter writer = VoyageWriter::atPath(path);
             std::free(path);
+            Voyage head = played;
+            head.continues = continues;
+            writer.write(voyageHeader(head));
             return writer;
         });
         voyageHost.setAtHelm([] { bmPageVoyageAtHelm(); });
@@ -258,6 +263,10 @@ int main(int argc, char** argv) {
         head.edition = pageEdition(host->files());
         head.model = host->machineModel();
         head.record = storedFile(host->files(), "rec.dat");
+        const std::time_t started = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&started, &local);
+        head.began = beganText(local);
         voyageHost.record(VoyageWriter::atPath(o.log), voyageHeader(head));
     }
     Game game(machine);
