@@ -1,0 +1,85 @@
+#!/bin/sh
+# The real window's tests (those that start the game on an Xvfb display of their own) run as many
+# times at once on a loaded machine: COPIES runs of the whole set side by side, with BURNERS busy
+# loops beside them, so that the window is closed, covered and typed into while every processor is
+# taken. Each copy runs in a mount namespace of its own, where the tests' working directories in the
+# build are its own, so that the copies never share a test's files. The copies start once the
+# one-minute load average has reached LOAD (or after 90 s of busy loops). Prints the machine's load
+# while they ran and which copies failed, and exits with status 1 when one did or when a game's
+# output says an X error stopped it.
+#
+# usage: tools/window_tests_under_load.sh [BUILD_DIR] [COPIES] [BURNERS] [LOAD]
+#        (as root, or where unprivileged user namespaces are allowed)
+set -u
+build=$(cd "${1:-build}" && pwd) || exit 2
+copies=${2:-20}
+burners=${3:-24}
+wanted=${4:-30}
+program=$build/tests/test_window
+filter='RealWindow*:VoyageWindow*'
+[ -x "$program" ] || { echo "no $program: build the tests first" >&2; exit 2; }
+if [ "$(id -u)" = 0 ]; then unshare="unshare -m"; else unshare="unshare -rm"; fi
+$unshare true 2>/dev/null || { echo "cannot make a mount namespace here ($unshare)" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/brinemark-window-load.XXXXXX")
+helpers=""
+finish() {
+    for pid in $helpers; do kill "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+# The tests' working directories in the build, each copy's own.
+scratch="window-xvfb window-voyage window-offscreen"
+for name in $scratch; do mkdir -p "$build/tests/$name"; done
+
+i=0
+while [ "$i" -lt "$burners" ]; do
+    sh -c 'while :; do :; done' &
+    helpers="$helpers $!"
+    i=$((i + 1))
+done
+# The one-minute load average, every five seconds.
+(while :; do cut -d" " -f1 /proc/loadavg; sleep 5; done) >>"$work/load" &
+helpers="$helpers $!"
+
+waited=0
+while [ "$waited" -lt 90 ] && [ "$(awk -v w="$wanted" '{ print ($1 >= w) }' /proc/loadavg)" = 0 ]; do
+    sleep 5
+    waited=$((waited + 5))
+done
+: >"$work/load"  # the load from here on
+
+started=$(date +%s)
+runs=""
+i=1
+while [ "$i" -le "$copies" ]; do
+    mounts=""
+    for name in $scratch; do
+        mkdir -p "$work/$i/$name"
+        mounts="$mounts mount --bind '$work/$i/$name' '$build/tests/$name' &&"
+    done
+    $unshare sh -c "mount --make-rprivate / && $mounts exec '$program' --gtest_filter='$filter'" \
+        >"$work/$i.log" 2>&1 &
+    runs="$runs $!:$i"
+    i=$((i + 1))
+done
+failed=0
+for run in $runs; do
+    pid=${run%%:*}
+    copy=${run##*:}
+    if ! wait "$pid"; then
+        failed=$((failed + 1))
+        echo "copy $copy failed:"
+        grep -E '^\[  FAILED  \]|Failure' "$work/$copy.log" | sort -u | sed 's/^/  /'
+    fi
+done
+seconds=$(($(date +%s) - started))
+xerrors=$(grep -rl --exclude=load 'BadWindow\|X_SendEvent\|X Error' "$work" 2>/dev/null | wc -l)
+tests=$(grep -h '^\[  PASSED  \]' "$work"/*.log | awk '{ n += $4 } END { print n + 0 }')
+load=$(sort -n "$work/load" | awk '{ a[NR] = $1 } END { if (NR) print a[1] " to " a[NR] }')
+echo "$copies copies of the window tests at once, $burners busy loops beside them, $seconds s:" \
+     "$((copies - failed)) passed, $failed failed ($tests tests passed in all);" \
+     "games' output with an X error: $xerrors; load average $load"
+[ "$failed" = 0 ] && [ "$xerrors" = 0 ]
