@@ -9,23 +9,25 @@
 # output says an X error stopped it.
 #
 # usage: tools/window_tests_under_load.sh [BUILD_DIR] [COPIES] [BURNERS] [LOAD]
-#        (as root, or where unprivileged user namespaces are allowed)
+#        (as root, or where unprivileged user namespaces are allowed; FILTER=... runs only the
+#        window tests that GoogleTest filter names)
 set -u
 build=$(cd "${1:-build}" && pwd) || exit 2
 copies=${2:-20}
 burners=${3:-24}
 wanted=${4:-30}
 program=$build/tests/test_window
-filter='RealWindow*:VoyageWindow*'
+filter=${FILTER:-'RealWindow*:VoyageWindow*'}
 [ -x "$program" ] || { echo "no $program: build the tests first" >&2; exit 2; }
 if [ "$(id -u)" = 0 ]; then unshare="unshare -m"; else unshare="unshare -rm"; fi
 $unshare true 2>/dev/null || { echo "cannot make a mount namespace here ($unshare)" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/brinemark-window-load.XXXXXX")
 helpers=""
+failed=0
 finish() {
     for pid in $helpers; do kill "$pid" 2>/dev/null; done
-    rm -rf "$work"
+    if [ "$failed" = 0 ]; then rm -rf "$work"; else echo "the copies' output is kept in $work"; fi
 }
 trap finish EXIT
 trap 'exit 130' INT TERM
@@ -65,7 +67,6 @@ while [ "$i" -le "$copies" ]; do
     runs="$runs $!:$i"
     i=$((i + 1))
 done
-failed=0
 for run in $runs; do
     pid=${run%%:*}
     copy=${run##*:}

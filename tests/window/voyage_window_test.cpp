@@ -466,16 +466,28 @@ TEST_F(VoyageWindow, AVoyageIsWatchedAtTheSpeedAskedForAndTheHelmTaken) {
         {"minus", "Brinemark - replay 2x"},         {"plus", "Brinemark - replay 4x"},
         {"plus", "Brinemark - replay 8x"},          {"plus", "Brinemark - replay fastest"},
     };
+    // The replay may reach the end of this short voyage at any of the faster speeds (at once at
+    // the fastest, before the next key on a busy machine); from then on the speed keys change
+    // nothing, and the title names the speed it ended at.
+    auto endedAt = [](const std::string& title) {
+        return title.substr(0, title.find(", paused")) + ", ended (Enter takes the helm)";
+    };
+    std::string before = "Brinemark - replay 1x";
+    std::string ended;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.key);
         ASSERT_TRUE(x().key(step.key));
-        // The fastest replay may reach the end of this short voyage at once.
-        const std::string ended = std::string(step.title) + ", ended (Enter takes the helm)";
-        const std::string title = titleOnceItIs(x(), *window, {step.title, ended});
-        EXPECT_TRUE(title == step.title || title == ended) << title;
+        const std::string title =
+            titleOnceItIs(x(), *window, {step.title, endedAt(step.title), endedAt(before)});
+        if (title == endedAt(step.title) || title == endedAt(before)) {
+            ended = title;
+            break;
+        }
+        EXPECT_EQ(title, step.title);
+        before = step.title;
     }
     // At its end the replay waits for the helm to be taken; then the game is the player's.
-    const std::string ended = "Brinemark - replay fastest, ended (Enter takes the helm)";
+    if (ended.empty()) ended = endedAt(before);
     EXPECT_EQ(titleOnceItIs(x(), *window, {ended}), ended);
     ASSERT_TRUE(x().key("Return"));
     EXPECT_EQ(titleOnceItIs(x(), *window, {"Brinemark"}), "Brinemark");
