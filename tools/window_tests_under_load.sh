@@ -17,7 +17,7 @@ copies=${2:-20}
 burners=${3:-24}
 wanted=${4:-30}
 program=$build/tests/test_window
-filter=${FILTER:-'RealWindow*:VoyageWindow*'}
+filter=${FILTER:-'RealWindow*:VoyageWindow*:PadWindow*'}
 [ -x "$program" ] || { echo "no $program: build the tests first" >&2; exit 2; }
 if [ "$(id -u)" = 0 ]; then unshare="unshare -m"; else unshare="unshare -rm"; fi
 $unshare true 2>/dev/null || { echo "cannot make a mount namespace here ($unshare)" >&2; exit 2; }
@@ -33,7 +33,7 @@ trap finish EXIT
 trap 'exit 130' INT TERM
 
 # The tests' working directories in the build, each copy's own.
-scratch="window-xvfb window-voyage window-offscreen"
+scratch="window-xvfb window-voyage window-pad window-offscreen"
 for name in $scratch; do mkdir -p "$build/tests/$name"; done
 
 i=0
