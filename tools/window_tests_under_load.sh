@@ -2,11 +2,11 @@
 # The real window's tests (those that start the game on an Xvfb display of their own) run as many
 # times at once on a loaded machine: COPIES runs of the whole set side by side, with BURNERS busy
 # loops beside them, so that the window is closed, covered and typed into while every processor is
-# taken. Each copy runs in a mount namespace of its own, where the tests' working directories in the
-# build are its own, so that the copies never share a test's files. The copies start once the
-# one-minute load average has reached LOAD (or after 90 s of busy loops). Prints the machine's load
-# while they ran and which copies failed, and exits with status 1 when one did or when a game's
-# output says an X error stopped it.
+# taken. Each copy runs in a mount namespace of its own, where the build's tests folder (which
+# holds the tests' working directories) is its own, so that the copies never share a test's files.
+# The copies start once the one-minute load average has reached LOAD (or after 90 s of busy loops).
+# Prints the machine's load while they ran and which copies failed, and exits with status 1 when
+# one did or when a game's output says an X error stopped it.
 #
 # usage: tools/window_tests_under_load.sh [BUILD_DIR] [COPIES] [BURNERS] [LOAD]
 #        (as root, or where unprivileged user namespaces are allowed; FILTER=... runs only the
@@ -32,10 +32,6 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM
 
-# The tests' working directories in the build, each copy's own.
-scratch="window-xvfb window-voyage window-pad window-offscreen"
-for name in $scratch; do mkdir -p "$build/tests/$name"; done
-
 i=0
 while [ "$i" -lt "$burners" ]; do
     sh -c 'while :; do :; done' &
@@ -57,13 +53,15 @@ started=$(date +%s)
 runs=""
 i=1
 while [ "$i" -le "$copies" ]; do
-    mounts=""
-    for name in $scratch; do
-        mkdir -p "$work/$i/$name"
-        mounts="$mounts mount --bind '$work/$i/$name' '$build/tests/$name' &&"
+    # The build's tests folder, where the tests keep their working directories, each copy's own:
+    # what the build put there (linked, not copied), without the working directories.
+    mkdir -p "$work/$i/tests"
+    for entry in "$build"/tests/*; do
+        case ${entry##*/} in window-*) continue ;; esac
+        cp -al "$entry" "$work/$i/tests/" 2>/dev/null || cp -as "$entry" "$work/$i/tests/"
     done
-    $unshare sh -c "mount --make-rprivate / && $mounts exec '$program' --gtest_filter='$filter'" \
-        >"$work/$i.log" 2>&1 &
+    $unshare sh -c "mount --make-rprivate / && mount --bind '$work/$i/tests' '$build/tests' &&
+                    exec '$program' --gtest_filter='$filter'" >"$work/$i.log" 2>&1 &
     runs="$runs $!:$i"
     i=$((i + 1))
 done
@@ -77,7 +75,7 @@ for run in $runs; do
     fi
 done
 seconds=$(($(date +%s) - started))
-xerrors=$(grep -rl --exclude=load 'BadWindow\|X_SendEvent\|X Error' "$work" 2>/dev/null | wc -l)
+xerrors=$(grep -rlI --exclude=load 'BadWindow\|X_SendEvent\|X Error' "$work" 2>/dev/null | wc -l)
 tests=$(grep -h '^\[  PASSED  \]' "$work"/*.log | awk '{ n += $4 } END { print n + 0 }')
 load=$(sort -n "$work/load" | awk '{ a[NR] = $1 } END { if (NR) print a[1] " to " a[NR] }')
 echo "$copies copies of the window tests at once, $burners busy loops beside them, $seconds s:" \

@@ -107,6 +107,7 @@ TEST_P(RealWindowManaged, LeavingFullScreenPutsTheWindowBackWhereItWas) {
     const XSession& x = *session;
     auto env = x.environment();
     env.push_back("XDG_DATA_HOME=" + (scratch / "player").string());
+    env.push_back("XDG_CONFIG_HOME=" + (scratch / "config").string());  // the settings it keeps, its own
     env.push_back("BRINEMARK_DATA_DIR=");
     env.push_back("SDL_AUDIODRIVER=dummy");
     Child game({(kBuild / "brinemark").string(), "--data-dir", testing_x::dataFilesOnly(kBuild).string(),
