@@ -1,10 +1,11 @@
-// The web page in a real browser: Debian's Chromium, driven headless by Playwright, plays the
-// page served from the web build and is held to the headless runner: for the same clock and keys
-// the canvas shows the runner's --png exactly and the screen reader's region its --screen text.
-// It also plays with real key and touch events, reloads to find the record kept, and checks that
-// nothing reaches the console and no request leaves the page's origin.
+// The web page in a real browser: one of Chromium, Firefox and WebKit (engines.mjs drives each
+// behind the same Page) plays the page served from the web build and is held to the headless
+// runner: for the same clock and keys the canvas shows the runner's --png exactly and the screen
+// reader's region its --screen text. It also plays with real key and touch events, reloads to find
+// the record kept, and checks that nothing reaches the console and no request leaves the page's
+// origin. The checks use only the Page of engines.mjs, so that each runs alike in every engine.
 //
-//     node browser_test.mjs WEB_BUILD_DIR BRINEMARK_HEADLESS
+//     node browser_test.mjs WEB_BUILD_DIR BRINEMARK_HEADLESS [chromium|firefox|webkit]
 //
 // Exit status 0 when every check passes, 1 when one fails, 77 (skipped) when something it needs
 // is missing; under CI (CI set) a missing piece is a failure.
@@ -15,17 +16,19 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const [webArg, runnerArg] = process.argv.slice(2);
+import {ENGINE_NAMES, launchEngine, Missing} from './engines.mjs';
+
+const [webArg, runnerArg, engineName = 'chromium'] = process.argv.slice(2);
 const webDir = webArg && path.resolve(webArg);
 const runner = runnerArg && path.resolve(runnerArg);
-const CHROMIUM = process.env.BRINEMARK_CHROMIUM || '/usr/bin/chromium';
 
 function missing(what) {
   console.error('browser test: ' + what);
   process.exit(process.env.CI ? 1 : 77);
 }
 
-if (!webDir || !runner) missing('usage: node browser_test.mjs WEB_BUILD_DIR BRINEMARK_HEADLESS');
+if (!webDir || !runner || !ENGINE_NAMES.includes(engineName))
+  missing('usage: node browser_test.mjs WEB_BUILD_DIR BRINEMARK_HEADLESS [' + ENGINE_NAMES.join('|') + ']');
 const built = (file) => {
   if (!fs.existsSync(path.join(webDir, file)))
     missing('the web build has no ' + file + ' (make web builds it)');
@@ -36,13 +39,6 @@ const dataFiles = fs.readFileSync(path.join(webDir, 'data_files.js'), 'utf8');
 const {DATA_FILES} = await import('data:text/javascript,' + encodeURIComponent(dataFiles));
 DATA_FILES.forEach((name) => built('data/' + name));
 if (!fs.existsSync(runner)) missing('no headless runner at ' + runner);
-if (!fs.existsSync(CHROMIUM)) missing('no Chromium at ' + CHROMIUM + ' (make deps installs it)');
-let chromium;
-try {
-  ({chromium} = await import('playwright-core'));
-} catch (error) {
-  missing('playwright-core is not installed (make deps runs npm ci in tests/web)');
-}
 
 // ---- The headless runner's reference -------------------------------------------------------------
 
@@ -141,7 +137,13 @@ const TYPES = {
   '.webmanifest': 'application/manifest+json'
 };
 let hidden = null;  // a file the server answers 404 for
+let offline = false;  // the server answers nothing, as if the network were gone
+let engine = null;
 const server = http.createServer((request, response) => {
+  if (offline) {
+    request.socket.destroy();
+    return;
+  }
   const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
   if (name === hidden) {
     response.writeHead(404, 'Not Found');
@@ -155,6 +157,12 @@ const server = http.createServer((request, response) => {
     return;
   }
   response.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
+  // An engine whose driver cannot listen to the page has its recorder put first into the page.
+  const first = engine && path.extname(file) === '.html' ? engine.firstScript() : '';
+  if (first) {
+    response.end(fs.readFileSync(file, 'utf8').replace('<head>', '<head>\n<script>' + first + '</script>'));
+    return;
+  }
   fs.createReadStream(file).pipe(response);
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -178,25 +186,22 @@ function expect(condition, message) {
   if (!condition) throw new Error(message);
 }
 
-const browser = await chromium.launch({
-  executablePath: CHROMIUM,
-  headless: true,
-  args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
-});
 const problems = [];  // console errors, page errors and requests to elsewhere, from every page
+try {
+  engine = await launchEngine(engineName, {origin, problems, serverOffline: (on) => offline = on});
+} catch (error) {
+  if (error instanceof Missing) missing(error.message);
+  throw error;
+}
+console.log('browser test in ' + engine.version);
+// What this engine cannot be asked, and how the checks do without it.
+for (const [what, how] of Object.entries(engine.cannot)) console.log('NOTE ' + what + ': ' + how);
 
+// A page of its own browser context (its own storage), with the options viewport,
+// deviceScaleFactor, hasTouch and isMobile, at the page's address with `query`.
 async function openPage(query, options = {}) {
-  const context = options.context || await browser.newContext(options.contextOptions || {});
+  const context = options.context || await engine.newContext(options.contextOptions || {});
   const page = await context.newPage();
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push('console: ' + message.text());
-  });
-  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
-  page.on('request', (request) => {
-    const url = new URL(request.url());
-    if (url.origin !== origin && url.protocol !== 'data:' && url.protocol !== 'blob:')
-      problems.push('request outside the origin: ' + request.url());
-  });
   await page.goto(origin + '/' + query);
   return {context, page};
 }
@@ -205,6 +210,8 @@ async function start(page, {touch = false} = {}) {
   await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {timeout: 30000});
   if (touch) {
     await page.tap('#gate');
+    // Without touch events the page does not know a touch screen: its button shows the key panel.
+    if (engine.cannot.touch) await page.click('#touch-toggle');
   } else {
     await page.click('#gate');
   }
@@ -317,12 +324,10 @@ await check('the screenshot button downloads the exact screen', async () => {
   const {context, page} = await openPage('?clock=' + CLOCK + '&keys=' + encodeURIComponent(CHART));
   await start(page);
   await waitForKeyWait(page);
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
-  expect(
-      /^brinemark-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()),
-      'named ' + download.suggestedFilename());
+  const download = await page.download('#screenshot');
+  expect(/^brinemark-\d{8}-\d{6}\.png$/.test(download.suggestedFilename), 'named ' + download.suggestedFilename);
   const file = path.join(scratch, 'download.png');
-  await download.saveAs(file);
+  fs.writeFileSync(file, download.bytes);
   const shot = decodePng(file);
   expect(shot.width === 320 && shot.height === 200, 'the screenshot is not 320x200');
   expect(
@@ -497,10 +502,10 @@ await check('the page can be installed, and once loaded it plays offline', async
   const {context, page} = await openPage('?clock=' + CLOCK);
   await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {timeout: 30000});
   await page.evaluate(() => navigator.serviceWorker.ready);
-  const session = await context.newCDPSession(page);
+  // Only Chromium says whether the page can be installed (engine.cannot.installability).
+  const errors = await page.installabilityErrors();
   // The test's browser contexts are private ones, where nothing is installed.
-  const installabilityErrors = (await session.send('Page.getInstallabilityErrors'))
-                                   .installabilityErrors.filter((error) => error.errorId !== 'in-incognito');
+  const installabilityErrors = (errors || []).filter((error) => error.errorId !== 'in-incognito');
   expect(installabilityErrors.length === 0, 'not installable: ' + JSON.stringify(installabilityErrors));
   await context.setOffline(true);
   await page.reload();
@@ -530,7 +535,7 @@ await check('no error reached the console and no request left the page\'s origin
   expect(problems.length === 0, problems.join('\n'));
 });
 
-await browser.close();
+await engine.close();
 server.close();
 fs.rmSync(scratch, {recursive: true, force: true});
 console.log(passed + ' passed, ' + failed + ' failed');
