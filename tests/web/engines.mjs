@@ -215,6 +215,32 @@ async function chromiumEngine({origin, problems, executable}) {
 
 // ---- Firefox -------------------------------------------------------------------------------------
 
+// Firefox starts its sound only on a sound device, which a test machine has not: a PulseAudio
+// server of its own, with a sink that plays to nothing, is one.
+async function startSoundServer() {
+  const which = (name) => process.env.PATH.split(':').map((d) => path.join(d, name)).find((f) => fs.existsSync(f));
+  if (!which('pulseaudio')) throw new Missing('no PulseAudio for Firefox\'s sound (make deps installs pulseaudio)');
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'brinemark-sound-'));
+  const socket = path.join(home, 'native');
+  const server = spawn(
+      'pulseaudio',
+      ['-n', '--daemonize=no', '--exit-idle-time=-1', '--disallow-exit', '--log-target=stderr',
+       '--log-level=error', '-L', 'module-null-sink', '-L',
+       'module-native-protocol-unix auth-anonymous=1 socket=' + socket],
+      {stdio: 'ignore', env: {...process.env, HOME: home, XDG_RUNTIME_DIR: home}});
+  for (let waited = 0; !fs.existsSync(socket); waited += 50) {
+    if (waited > 10000 || server.exitCode !== null) throw new Error('PulseAudio did not start');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return {
+    socket,
+    stop: () => {
+      server.kill();
+      fs.rmSync(home, {recursive: true, force: true});
+    },
+  };
+}
+
 async function firefoxEngine({origin, problems, executable, serverOffline}) {
   let puppeteer;
   try {
@@ -224,7 +250,13 @@ async function firefoxEngine({origin, problems, executable, serverOffline}) {
   }
   executable = executable || process.env.BRINEMARK_FIREFOX || '/usr/bin/firefox-esr';
   if (!fs.existsSync(executable)) throw new Missing('no Firefox at ' + executable + ' (make deps installs it)');
-  const browser = await puppeteer.launch({browser: 'firefox', executablePath: executable, headless: true});
+  const sound = await startSoundServer();
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: executable,
+    headless: true,
+    env: {...process.env, PULSE_SERVER: 'unix:' + sound.socket},
+  });
   const wrap = (page) => {
     page.on('console', (message) => {
       if (message.type() === 'error') problems.push('console: ' + message.text());
@@ -301,7 +333,10 @@ async function firefoxEngine({origin, problems, executable, serverOffline}) {
         },
       };
     },
-    close: () => browser.close(),
+    async close() {
+      await browser.close();
+      sound.stop();
+    },
   };
 }
 
