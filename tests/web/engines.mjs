@@ -468,7 +468,7 @@ async function webkitEngine({origin, problems, serverOffline}) {
           'const done = arguments[arguments.length - 1];' +
               'Promise.resolve().then(() => (' + fn.toString() + ')(' + JSON.stringify(arg) + '))' +
               '.then((value) => done({value: value === undefined ? null : value}),' +
-              ' (error) => done({error: String(error && error.stack || error)}));');
+              ' (error) => done({error: String(error) + (error && error.stack ? \'\\n\' + error.stack : \'\')}));');
       if (got.error) throw new Error('in the page: ' + got.error);
       return got.value;
     };
@@ -488,14 +488,19 @@ async function webkitEngine({origin, problems, serverOffline}) {
       if (up) for (const k of parts.slice().reverse()) actions = actions.keyUp(k);
       await actions.perform();
     };
+    // WebKit's driver returns from a navigation once the document is parsed; the other engines'
+    // drivers at its load event, which the checks expect.
+    const loaded = () => facade.waitForFunction(() => document.readyState === 'complete', null, {timeout: 30000});
     const facade = {
       goto: async (url) => {
         await collect();
         await driver.get(url);
+        await loaded();
       },
       reload: async () => {
         await collect();
         await driver.navigate().refresh();
+        await loaded();
       },
       evaluate,
       waitForFunction: async (fn, arg, options = {}) => {
@@ -538,7 +543,7 @@ async function webkitEngine({origin, problems, serverOffline}) {
   return {
     name: 'webkit',
     version: 'WebKitGTK ' + (await new Promise((resolve) => {
-      const child = spawn(miniBrowser, ['--version'], {stdio: ['ignore', 'pipe', 'ignore']});
+      const child = spawn(miniBrowser, ['--version'], {stdio: ['ignore', 'pipe', 'ignore'], env: {...process.env, DISPLAY: xvfb.display}});
       let out = '';
       child.stdout.on('data', (chunk) => out += chunk);
       child.on('close', () => resolve(out.trim().replace(/^\D*/, '') || '?'));
