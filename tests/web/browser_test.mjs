@@ -136,7 +136,7 @@ const TYPES = {
   '.png': 'image/png',
   '.webmanifest': 'application/manifest+json'
 };
-let hidden = null;  // a file the server answers 404 for
+let hidden = null;    // a file the server answers 404 for
 let offline = false;  // the server answers nothing, as if the network were gone
 let engine = null;
 const server = http.createServer((request, response) => {
@@ -325,7 +325,8 @@ await check('the screenshot button downloads the exact screen', async () => {
   await start(page);
   await waitForKeyWait(page);
   const download = await page.download('#screenshot');
-  expect(/^brinemark-\d{8}-\d{6}\.png$/.test(download.suggestedFilename), 'named ' + download.suggestedFilename);
+  expect(
+      /^brinemark-\d{8}-\d{6}\.png$/.test(download.suggestedFilename), 'named ' + download.suggestedFilename);
   const file = path.join(scratch, 'download.png');
   fs.writeFileSync(file, download.bytes);
   const shot = decodePng(file);
@@ -476,6 +477,58 @@ await check('the touch panel\'s text field types the captain\'s name', async () 
   await page.tap('#touch-keys button[data-key="Enter"]');
   await waitForKeyWait(page);
   await expectScreen(page, ref);
+  await context.close();
+});
+
+// A phone player's first minute, at a phone's size: the whole picture at the top with the key
+// panel and its text field below it, none of them scrolled away nor off the side, the game played
+// on the panel and a name typed with the phone's own keyboard into the screen.
+await check('on a phone the picture and the key panel fit, and its keyboard types a name', async () => {
+  const ref = reference(CLOCK, '00{Enter}Tom{Enter}');
+  const {context, page} = await openPage(
+      '?clock=' + CLOCK,
+      {contextOptions: {hasTouch: true, isMobile: true, viewport: {width: 390, height: 844}}});
+  await start(page, {touch: true});
+  await waitForKeyWait(page);
+  // What of the picture and the panel lies outside the viewport, or is covered where a finger
+  // would touch it.
+  const outOfReach = () => page.evaluate(() => {
+    const shown = (element) => {
+      const box = element.getBoundingClientRect();
+      const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+      return box.width > 0 && box.height > 0 && box.left >= 0 && box.top >= 0 && box.right <= innerWidth &&
+          box.bottom <= innerHeight && (hit === element || element.contains(hit));
+    };
+    const wanted = [
+      document.getElementById('view'), ...document.querySelectorAll('#touch-keys button'),
+      document.getElementById('typed'), document.querySelector('#typing button')
+    ];
+    const away =
+        wanted.filter((element) => !shown(element)).map((e) => e.dataset.key || e.id || e.textContent);
+    if (document.documentElement.scrollWidth > innerWidth) away.push('the page is wider than the screen');
+    if (scrollY !== 0) away.push('the page is scrolled by ' + scrollY);
+    return away;
+  });
+  let away = await outOfReach();
+  expect(away.length === 0, 'out of reach on a phone: ' + away.join(', '));
+  // The picture as wide as the page (less a desktop browser's scroll bar, where it has one).
+  const picture = await page.evaluate(() => document.getElementById('view').getBoundingClientRect().width);
+  const width = await page.evaluate(() => document.documentElement.clientWidth);
+  expect(picture >= width - 2, 'the picture is ' + picture + ' pixels wide on a ' + width + '-pixel page');
+  for (const key of ['0', '0', 'Enter']) {
+    await page.tap('#touch-keys button[data-key="' + key + '"]');
+    await waitForKeyWait(page);
+  }
+  await page.waitForFunction(() => window.brinemark.lineInput === true, null, {timeout: 30000});
+  // A touch on the screen while it asks a name brings up the phone's keyboard; its text comes
+  // without key presses.
+  await page.tap('#stage');
+  await page.keyboard.insertText('Tom');
+  await page.tap('#touch-keys button[data-key="Enter"]');
+  await waitForKeyWait(page);
+  await expectScreen(page, ref);
+  away = await outOfReach();
+  expect(away.length === 0, 'out of reach after the name: ' + away.join(', '));
   await context.close();
 });
 

@@ -35,7 +35,10 @@ export const ENGINE_NAMES = ['chromium', 'firefox', 'webkit'];
 // Thrown when something an engine needs is not installed: the test is then skipped.
 export class Missing extends Error {}
 
-const DEFAULT_VIEWPORT = {width: 1280, height: 720};
+const DEFAULT_VIEWPORT = {
+  width: 1280,
+  height: 720
+};
 
 // In the page before its own scripts (Firefox and WebKit): a download link the page clicks is
 // read instead of saved, for page.download().
@@ -107,19 +110,23 @@ function documentCalls(page) {
     title: () => page.evaluate(() => document.title),
     textContent: (selector) => page.evaluate((s) => document.querySelector(s).textContent, selector),
     isChecked: (selector) => page.evaluate((s) => document.querySelector(s).checked, selector),
-    isVisible: (selector) => page.evaluate((s) => {
-      const element = document.querySelector(s);
-      if (!element) return false;
-      const box = element.getBoundingClientRect();
-      return box.width > 0 && box.height > 0 && getComputedStyle(element).visibility !== 'hidden';
-    }, selector),
+    isVisible: (selector) => page.evaluate(
+        (s) => {
+          const element = document.querySelector(s);
+          if (!element) return false;
+          const box = element.getBoundingClientRect();
+          return box.width > 0 && box.height > 0 && getComputedStyle(element).visibility !== 'hidden';
+        },
+        selector),
     focus: (selector) => page.evaluate((s) => document.querySelector(s).focus(), selector),
-    selectOption: (selector, value) => page.evaluate(([s, v]) => {
-      const element = document.querySelector(s);
-      element.value = v;
-      element.dispatchEvent(new Event('input', {bubbles: true}));
-      element.dispatchEvent(new Event('change', {bubbles: true}));
-    }, [selector, value]),
+    selectOption: (selector, value) => page.evaluate(
+        ([s, v]) => {
+          const element = document.querySelector(s);
+          element.value = v;
+          element.dispatchEvent(new Event('input', {bubbles: true}));
+          element.dispatchEvent(new Event('change', {bubbles: true}));
+        },
+        [selector, value]),
     waitForTimeout: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
     download: (selector) => readDownload(page, selector),
     installabilityErrors: async () => null,
@@ -129,7 +136,8 @@ function documentCalls(page) {
 // Text as an on-screen keyboard gives it: a beforeinput event for each piece, on the focused element.
 function insertTextInPage(text) {
   const target = document.activeElement || document.body;
-  const event = new InputEvent('beforeinput', {inputType: 'insertText', data: text, bubbles: true, cancelable: true});
+  const event =
+      new InputEvent('beforeinput', {inputType: 'insertText', data: text, bubbles: true, cancelable: true});
   if (target.dispatchEvent(event)) document.execCommand('insertText', false, text);
 }
 
@@ -143,7 +151,8 @@ async function chromiumEngine({origin, problems, executable}) {
     throw new Missing('playwright-core is not installed (make deps runs npm ci in tests/web)');
   }
   executable = executable || process.env.BRINEMARK_CHROMIUM || '/usr/bin/chromium';
-  if (!fs.existsSync(executable)) throw new Missing('no Chromium at ' + executable + ' (make deps installs it)');
+  if (!fs.existsSync(executable))
+    throw new Missing('no Chromium at ' + executable + ' (make deps installs it)');
   const browser = await chromium.launch({
     executablePath: executable,
     headless: true,
@@ -218,15 +227,19 @@ async function chromiumEngine({origin, problems, executable}) {
 // Firefox starts its sound only on a sound device, which a test machine has not: a PulseAudio
 // server of its own, with a sink that plays to nothing, is one.
 async function startSoundServer() {
-  const which = (name) => process.env.PATH.split(':').map((d) => path.join(d, name)).find((f) => fs.existsSync(f));
-  if (!which('pulseaudio')) throw new Missing('no PulseAudio for Firefox\'s sound (make deps installs pulseaudio)');
+  const which = (name) =>
+      process.env.PATH.split(':').map((d) => path.join(d, name)).find((f) => fs.existsSync(f));
+  if (!which('pulseaudio'))
+    throw new Missing('no PulseAudio for Firefox\'s sound (make deps installs pulseaudio)');
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'brinemark-sound-'));
   const socket = path.join(home, 'native');
   const server = spawn(
       'pulseaudio',
-      ['-n', '--daemonize=no', '--exit-idle-time=-1', '--disallow-exit', '--log-target=stderr',
-       '--log-level=error', '-L', 'module-null-sink', '-L',
-       'module-native-protocol-unix auth-anonymous=1 socket=' + socket],
+      [
+        '-n', '--daemonize=no', '--exit-idle-time=-1', '--disallow-exit', '--log-target=stderr',
+        '--log-level=error', '-L', 'module-null-sink', '-L',
+        'module-native-protocol-unix auth-anonymous=1 socket=' + socket
+      ],
       {stdio: 'ignore', env: {...process.env, HOME: home, XDG_RUNTIME_DIR: home}});
   for (let waited = 0; !fs.existsSync(socket); waited += 50) {
     if (waited > 10000 || server.exitCode !== null) throw new Error('PulseAudio did not start');
@@ -249,7 +262,8 @@ async function firefoxEngine({origin, problems, executable, serverOffline}) {
     throw new Missing('puppeteer-core is not installed (make deps runs npm ci in tests/web)');
   }
   executable = executable || process.env.BRINEMARK_FIREFOX || '/usr/bin/firefox-esr';
-  if (!fs.existsSync(executable)) throw new Missing('no Firefox at ' + executable + ' (make deps installs it)');
+  if (!fs.existsSync(executable))
+    throw new Missing('no Firefox at ' + executable + ' (make deps installs it)');
   const sound = await startSoundServer();
   const browser = await puppeteer.launch({
     browser: 'firefox',
@@ -302,7 +316,8 @@ async function firefoxEngine({origin, problems, executable, serverOffline}) {
       installability: 'Firefox does not say whether a page can be installed',
       insertText: 'Firefox\'s driver inserts no text without key presses: the test gives the ' +
           'beforeinput event an on-screen keyboard sends',
-      downloads: 'WebDriver BiDi reports no download here: the test reads the file of the page\'s download link',
+      downloads:
+          'WebDriver BiDi reports no download here: the test reads the file of the page\'s download link',
     },
     firstScript: () => '',
     async newContext(options = {}) {
@@ -370,8 +385,9 @@ const webdriverKey = (key) => WEBDRIVER_KEYS[key] || key;
 
 function startXvfb() {
   return new Promise((resolve, reject) => {
-    const xvfb = spawn('Xvfb', ['-screen', '0', '2600x2100x24', '-nolisten', 'tcp', '-displayfd', '3'],
-                       {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
+    const xvfb = spawn(
+        'Xvfb', ['-screen', '0', '2600x2100x24', '-nolisten', 'tcp', '-displayfd', '3'],
+        {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
     let said = '';
     xvfb.on('error', reject);
     xvfb.on('exit', (code) => reject(new Error('Xvfb stopped (' + code + ')')));
@@ -384,12 +400,13 @@ function startXvfb() {
 
 function freePort() {
   return new Promise((resolve) => {
-    import('node:net').then(({default: net}) => {
-      const probe = net.createServer();
-      probe.listen(0, '127.0.0.1', () => {
-        const {port} = probe.address();
-        probe.close(() => resolve(port));
-      });
+import('node:net').then(({default : net}) => {
+      const probe = net.createServer(); probe.listen(
+          0, '127.0.0.1',
+          () => {
+            const {port} = probe.address();
+            probe.close(() => resolve(port));
+          });
     });
   });
 }
@@ -401,11 +418,13 @@ async function webkitEngine({origin, problems, serverOffline}) {
   } catch (error) {
     throw new Missing('selenium-webdriver is not installed (make deps runs npm ci in tests/web)');
   }
-  const which = (name) => process.env.PATH.split(':').map((d) => path.join(d, name)).find((f) => fs.existsSync(f));
+  const which = (name) =>
+      process.env.PATH.split(':').map((d) => path.join(d, name)).find((f) => fs.existsSync(f));
   const driverProgram = which('WebKitWebDriver');
   if (!driverProgram) throw new Missing('no WebKitWebDriver (make deps installs webkit2gtk-driver)');
   if (!which('Xvfb')) throw new Missing('no Xvfb (make deps installs xvfb)');
-  const lib = fs.readdirSync('/usr/lib').map((d) => path.join('/usr/lib', d, 'webkit2gtk-4.1', 'MiniBrowser'));
+  const lib =
+      fs.readdirSync('/usr/lib').map((d) => path.join('/usr/lib', d, 'webkit2gtk-4.1', 'MiniBrowser'));
   const miniBrowser = lib.find((f) => fs.existsSync(f));
   if (!miniBrowser) throw new Missing('no MiniBrowser of WebKitGTK (make deps installs webkit2gtk-driver)');
   const xvfb = await startXvfb();
@@ -417,8 +436,9 @@ async function webkitEngine({origin, problems, serverOffline}) {
   async function startSession(options) {
     const port = await freePort();
     const scale = String(options.deviceScaleFactor || 1);
-    const driverProcess = spawn(driverProgram, ['--port=' + port, '--host=127.0.0.1'],
-                                {stdio: 'ignore', env: {...process.env, DISPLAY: xvfb.display, GDK_SCALE: scale}});
+    const driverProcess = spawn(
+        driverProgram, ['--port=' + port, '--host=127.0.0.1'],
+        {stdio: 'ignore', env: {...process.env, DISPLAY: xvfb.display, GDK_SCALE: scale}});
     const session = {driverProcess};
     sessions.add(session);
     const capabilities = {
@@ -433,8 +453,10 @@ async function webkitEngine({origin, problems, serverOffline}) {
     try {
       for (let tries = 0;; ++tries) {
         try {
-          session.driver = await Promise.race(
-              [new Builder().usingServer('http://127.0.0.1:' + port).withCapabilities(capabilities).build(), timeout]);
+          session.driver = await Promise.race([
+            new Builder().usingServer('http://127.0.0.1:' + port).withCapabilities(capabilities).build(),
+            timeout
+          ]);
           break;
         } catch (error) {
           // The driver may not listen yet.
@@ -466,15 +488,16 @@ async function webkitEngine({origin, problems, serverOffline}) {
     const evaluate = async (fn, arg) => {
       const got = await driver.executeAsyncScript(
           'const done = arguments[arguments.length - 1];' +
-              'Promise.resolve().then(() => (' + fn.toString() + ')(' + JSON.stringify(arg) + '))' +
-              '.then((value) => done({value: value === undefined ? null : value}),' +
-              ' (error) => done({error: String(error) + (error && error.stack ? \'\\n\' + error.stack : \'\')}));');
+          'Promise.resolve().then(() => (' + fn.toString() + ')(' + JSON.stringify(arg) + '))' +
+          '.then((value) => done({value: value === undefined ? null : value}),' +
+          ' (error) => done({error: String(error) + (error && error.stack ? \'\\n\' + error.stack : \'\')}));');
       if (got.error) throw new Error('in the page: ' + got.error);
       return got.value;
     };
     const collect = async () => {
       try {
-        const seen = await driver.executeScript('return window.__problems ? window.__problems.splice(0) : [];');
+        const seen =
+            await driver.executeScript('return window.__problems ? window.__problems.splice(0) : [];');
         problems.push(...seen);
       } catch (error) {
         // No page yet.
@@ -484,13 +507,16 @@ async function webkitEngine({origin, problems, serverOffline}) {
     const keys = async (key, down, up) => {
       const parts = splitKeys(key).map(webdriverKey);
       let actions = driver.actions();
-      if (down) for (const k of parts) actions = actions.keyDown(k);
-      if (up) for (const k of parts.slice().reverse()) actions = actions.keyUp(k);
+      if (down)
+        for (const k of parts) actions = actions.keyDown(k);
+      if (up)
+        for (const k of parts.slice().reverse()) actions = actions.keyUp(k);
       await actions.perform();
     };
     // WebKit's driver returns from a navigation once the document is parsed; the other engines'
     // drivers at its load event, which the checks expect.
-    const loaded = () => facade.waitForFunction(() => document.readyState === 'complete', null, {timeout: 30000});
+    const loaded = () =>
+        facade.waitForFunction(() => document.readyState === 'complete', null, {timeout: 30000});
     const facade = {
       goto: async (url) => {
         await collect();
@@ -543,11 +569,13 @@ async function webkitEngine({origin, problems, serverOffline}) {
   return {
     name: 'webkit',
     version: 'WebKitGTK ' + (await new Promise((resolve) => {
-      const child = spawn(miniBrowser, ['--version'], {stdio: ['ignore', 'pipe', 'ignore'], env: {...process.env, DISPLAY: xvfb.display}});
-      let out = '';
-      child.stdout.on('data', (chunk) => out += chunk);
-      child.on('close', () => resolve(out.trim().replace(/^\D*/, '') || '?'));
-    })),
+               const child = spawn(
+                   miniBrowser, ['--version'],
+                   {stdio: ['ignore', 'pipe', 'ignore'], env: {...process.env, DISPLAY: xvfb.display}});
+               let out = '';
+               child.stdout.on('data', (chunk) => out += chunk);
+               child.on('close', () => resolve(out.trim().replace(/^\D*/, '') || '?'));
+             })),
     cannot: {
       installability: 'WebKit does not say whether a page can be installed',
       touch: 'WebKitGTK\'s WebDriver gives a touch as a mouse press and its pages have no touch ' +
