@@ -583,7 +583,8 @@ async function webkitEngine({origin, problems, serverOffline}) {
       insertText: 'WebKit\'s driver inserts no text without key presses: the test gives the ' +
           'beforeinput event an on-screen keyboard sends',
       downloads: 'WebDriver reports no download: the test reads the file of the page\'s download link',
-      console: 'WebDriver gives no console: a first script in the page records errors and requests',
+      console: 'WebDriver gives no console: a first script in the page records errors, and the ' +
+          'requests the page made to elsewhere that got an answer (resource timing sees no other)',
     },
     // What the test's server puts first into each page it serves.
     firstScript: () => [RECORD_PROBLEMS, CATCH_DOWNLOADS, ...initScripts].join('\n'),
