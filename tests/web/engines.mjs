@@ -245,6 +245,7 @@ async function startSoundServer() {
     if (waited > 10000 || server.exitCode !== null) throw new Error('PulseAudio did not start');
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
+  process.on('exit', () => server.kill());
   return {
     socket,
     stop: () => {
@@ -398,6 +399,14 @@ function startXvfb() {
   });
 }
 
+function killGroup(child) {
+  try {
+    process.kill(-child.pid, 'SIGKILL');
+  } catch (error) {
+    // Already gone.
+  }
+}
+
 function freePort() {
   return new Promise((resolve) => {
 import('node:net').then(({default : net}) => {
@@ -428,17 +437,25 @@ async function webkitEngine({origin, problems, serverOffline}) {
   const miniBrowser = lib.find((f) => fs.existsSync(f));
   if (!miniBrowser) throw new Missing('no MiniBrowser of WebKitGTK (make deps installs webkit2gtk-driver)');
   const xvfb = await startXvfb();
+  // Whatever ends the test (a failed check's open page, an error), its display and browsers end
+  // with it.
+  process.on('exit', () => {
+    for (const session of sessions) killGroup(session.driverProcess);
+    xvfb.process.kill();
+  });
   const initScripts = [];
   const sessions = new Set();
 
   // A session is a browser of its own: a private profile, the window's inner size the viewport
   // (full screen hides the toolbar), GDK_SCALE its pixel density.
-  async function startSession(options) {
+  async function trySession(options) {
     const port = await freePort();
     const scale = String(options.deviceScaleFactor || 1);
+    // In a process group of its own, which ends with the session: the driver, the browser and
+    // its helpers.
     const driverProcess = spawn(
         driverProgram, ['--port=' + port, '--host=127.0.0.1'],
-        {stdio: 'ignore', env: {...process.env, DISPLAY: xvfb.display, GDK_SCALE: scale}});
+        {stdio: 'ignore', detached: true, env: {...process.env, DISPLAY: xvfb.display, GDK_SCALE: scale}});
     const session = {driverProcess};
     sessions.add(session);
     const capabilities = {
@@ -464,22 +481,40 @@ async function webkitEngine({origin, problems, serverOffline}) {
           await new Promise((resolve) => setTimeout(resolve, 100));
         }
       }
+      const viewport = options.viewport || DEFAULT_VIEWPORT;
+      await session.driver.manage().window().setRect({x: 0, y: 0, ...viewport});
+      await session.driver.manage().setTimeouts({script: 120000});
+    } catch (error) {
+      session.driver = null;
+      await endSession(session);
+      throw error;
     } finally {
       clearTimeout(timer);
     }
-    const viewport = options.viewport || DEFAULT_VIEWPORT;
-    await session.driver.manage().window().setRect({x: 0, y: 0, ...viewport});
-    await session.driver.manage().setTimeouts({script: 120000});
     return session;
   }
 
+  // A browser that starts but never answers (seen now and then on a busy machine) is ended and
+  // started again, twice at most.
+  async function startSession(options) {
+    for (let attempt = 1;; ++attempt) {
+      try {
+        return await trySession(options);
+      } catch (error) {
+        if (attempt === 3) throw error;
+        console.log('NOTE WebKit: ' + error.message + '; starting it again');
+      }
+    }
+  }
+
   async function endSession(session) {
-    sessions.delete(session);
     try {
       if (session.driver) await session.driver.quit();
-    } finally {
-      session.driverProcess.kill();
+    } catch (error) {
+      // A browser that no longer answers ends all the same.
     }
+    killGroup(session.driverProcess);
+    sessions.delete(session);
   }
 
   const wrap = (session) => {
@@ -607,7 +642,7 @@ async function webkitEngine({origin, problems, serverOffline}) {
       };
     },
     async close() {
-      for (const session of sessions) await endSession(session);
+      for (const session of [...sessions]) await endSession(session);
       xvfb.process.removeAllListeners('exit');
       xvfb.process.kill();
     },
