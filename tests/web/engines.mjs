@@ -18,6 +18,8 @@
 // - installability: only Chromium tells whether a page can be installed;
 // - touch events: WebKitGTK's WebDriver gives a touch as a mouse press, and its pages have no
 //   touch events: a tap there is a click, and the key panel is opened by its button;
+// - a touch screen: Firefox takes touches, but is not told that its screen is a touch screen
+//   (the media query "(pointer: coarse)" does not match); nor is WebKit;
 // - text without key presses: only Chromium's driver inserts text as an input method does; in
 //   Firefox and WebKit the Page gives the beforeinput event an on-screen keyboard sends;
 // - downloads: WebDriver reports none; in Firefox and WebKit the Page reads the file the page's
@@ -315,6 +317,8 @@ async function firefoxEngine({origin, problems, executable, serverOffline}) {
     version: 'Firefox ' + (await browser.version()).replace(/^firefox\//, ''),
     cannot: {
       installability: 'Firefox does not say whether a page can be installed',
+      touchScreen: 'Firefox takes the test\'s touches, but is not told that its screen is one: ' +
+          '"(pointer: coarse)" does not match',
       insertText: 'Firefox\'s driver inserts no text without key presses: the test gives the ' +
           'beforeinput event an on-screen keyboard sends',
       downloads:
@@ -519,11 +523,14 @@ async function webkitEngine({origin, problems, serverOffline}) {
 
   const wrap = (session) => {
     const driver = session.driver;
-    // A function of the checks, run in the page with its one argument; a promise is waited for.
+    // A function of the checks, run in the page with its one argument, or a script's text; a
+    // promise is waited for.
     const evaluate = async (fn, arg) => {
+      const run = typeof fn === 'string' ? '(0, eval)(' + JSON.stringify(fn) + ')' :
+                                           '(' + fn.toString() + ')(' + JSON.stringify(arg) + ')';
       const got = await driver.executeAsyncScript(
           'const done = arguments[arguments.length - 1];' +
-          'Promise.resolve().then(() => (' + fn.toString() + ')(' + JSON.stringify(arg) + '))' +
+          'Promise.resolve().then(() => ' + run + ')' +
           '.then((value) => done({value: value === undefined ? null : value}),' +
           ' (error) => done({error: String(error) + (error && error.stack ? \'\\n\' + error.stack : \'\')}));');
       if (got.error) throw new Error('in the page: ' + got.error);
@@ -566,6 +573,7 @@ async function webkitEngine({origin, problems, serverOffline}) {
       evaluate,
       waitForFunction: async (fn, arg, options = {}) => {
         const timeout = options.timeout ?? 30000;
+        const source = typeof fn === 'string' ? '() => (' + fn + ')' : fn.toString();
         const waited = await evaluate(async ([source, value, limit]) => {
           const test = (0, eval)('(' + source + ')');
           const until = Date.now() + limit;
@@ -574,7 +582,7 @@ async function webkitEngine({origin, problems, serverOffline}) {
             if (Date.now() > until) return false;
             await new Promise((resolve) => setTimeout(resolve, 20));
           }
-        }, [fn.toString(), arg === undefined ? null : arg, timeout]);
+        }, [source, arg === undefined ? null : arg, timeout]);
         if (!waited) throw new Error('waitForFunction: ' + timeout + ' ms passed waiting for ' + fn);
       },
       addInitScript: async (script, arg) => {
@@ -615,6 +623,8 @@ async function webkitEngine({origin, problems, serverOffline}) {
       installability: 'WebKit does not say whether a page can be installed',
       touch: 'WebKitGTK\'s WebDriver gives a touch as a mouse press and its pages have no touch ' +
           'events: the key panel is opened by its button',
+      touchScreen:
+          'WebKitGTK is not told that its screen is a touch screen: "(pointer: coarse)" does not match',
       insertText: 'WebKit\'s driver inserts no text without key presses: the test gives the ' +
           'beforeinput event an on-screen keyboard sends',
       downloads: 'WebDriver reports no download: the test reads the file of the page\'s download link',
