@@ -5,9 +5,10 @@
 BUILD ?= build
 # Looked up when a build is configured, after deps has installed ninja.
 GENERATOR = $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
-# The game: the compiler, CMake, SDL2 for the window and sound, libpng for the screenshots and the
+# The game: the compiler, CMake, pkg-config, SDL2 for the window and sound, libpng for the screenshots,
+# libinih for the settings file and the
 # console font the text glyphs are converted from.
-PLAY_PACKAGES := build-essential cmake ninja-build libsdl2-dev libpng-dev console-setup-linux
+PLAY_PACKAGES := build-essential cmake ninja-build pkgconf libsdl2-dev libpng-dev libinih-dev console-setup-linux
 # Everything else: the tests, the source checks, the benchmarks, the X tools the window tests drive
 # the game with, the package checks, and Emscripten, Node.js and the browsers for the web page and
 # its browser test: Chromium, Firefox (with a PulseAudio server for its sound) and WebKitGTK's

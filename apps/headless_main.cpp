@@ -1,7 +1,7 @@
 // brinemark-headless: the whole game on the headless host, with a virtual clock (it never sleeps),
 // the keys from a script, no window and no audio device. At the stop (the script used up, or the
 // game ended) it writes what was asked for: the screen as text, the game state as JSON, the screen
-// as a PNG, the sound events.
+// as a PNG, the sound events, and for a voyage log the chart of the route it sailed.
 #include <png.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "album/voyage_pictures.h"
 #include "apps/headless_options.h"
 #include "game/game.h"
 #include "game/state_fields.h"
@@ -128,7 +130,9 @@ std::string stateJson(const Game& game, bool ended) {
 
 // ---- --png ---------------------------------------------------------------------------------
 
-bool writePng(const std::string& name, const Display& display) {
+// A picture of `width` x `height` pixels whose colours (0xRRGGBB) `colourAt` gives.
+bool writePng(const std::string& name, int width, int height,
+              const std::function<uint32_t(int, int)>& colourAt) {
     FILE* file = std::fopen(name.c_str(), "wb");
     if (file == nullptr) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -139,14 +143,14 @@ bool writePng(const std::string& name, const Display& display) {
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, Display::kWidth, Display::kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    const auto colours = screenColours(display.background(), display.palette());
-    std::vector<png_byte> row(Display::kWidth * 3);
-    for (int y = 0; y < Display::kHeight; ++y) {
-        for (int x = 0; x < Display::kWidth; ++x) {
-            const uint32_t c = colours[static_cast<size_t>(std::max(display.pixelAt(x, y), 0))];
+    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = colourAt(x, y);
             row[static_cast<size_t>(x) * 3] = static_cast<png_byte>(c >> 16);
             row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(c >> 8);
             row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(c);
@@ -156,6 +160,21 @@ bool writePng(const std::string& name, const Display& display) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
+}
+
+bool writePng(const std::string& name, const Display& display) {
+    const auto colours = screenColours(display.background(), display.palette());
+    return writePng(name, Display::kWidth, Display::kHeight, [&](int x, int y) {
+        return colours[static_cast<size_t>(std::max(display.pixelAt(x, y), 0))];
+    });
+}
+
+// --route: the chart of the route the voyage sailed, from a replay of its own.
+bool writeRoute(const std::string& name, const Voyage& voyage, FileStore& dataFiles) {
+    const VoyagePictures pictures = pictureVoyage(voyage, dataFiles);
+    if (!pictures.problem.empty()) std::cerr << "brinemark-headless: --route: " << pictures.problem << "\n";
+    const RgbImage& chart = pictures.chart;
+    return writePng(name, chart.width, chart.height, [&](int x, int y) { return chart.colourAt(x, y); });
 }
 
 // ---- the run -------------------------------------------------------------------------------
@@ -281,6 +300,10 @@ int main(int argc, char** argv) {
     int written = writeOutputs(o, game, host, ended);
     if (o.recordOut && !writeRecord(*o.recordOut, host.files())) {
         std::cerr << "brinemark-headless: cannot write " << *o.recordOut << "\n";
+        written = 1;
+    }
+    if (o.route && !writeRoute(*o.route, voyage, disk)) {
+        std::cerr << "brinemark-headless: cannot write " << *o.route << "\n";
         written = 1;
     }
     return status != 0 ? status : written;

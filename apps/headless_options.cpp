@@ -10,7 +10,7 @@ const char* const kRunnerUsage =
     "usage: brinemark-headless [--dir DIR] [--clock HH:MM:SS] [--model HEX]\n"
     "                          [--keys SCRIPT | --keys-file FILE | --voyage LOG]\n"
     "                          [--screen] [--state] [--png FILE] [--sound-log FILE]\n"
-    "                          [--write-voyage LOG] [--record-out FILE]\n";
+    "                          [--write-voyage LOG] [--record-out FILE] [--route FILE]\n";
 
 namespace {
 
@@ -35,7 +35,7 @@ std::optional<std::string> applyOption(const std::string& arg,
         parsed.help = true;
     } else if (arg == "--dir" || arg == "--clock" || arg == "--model" || arg == "--keys" ||
                arg == "--keys-file" || arg == "--png" || arg == "--sound-log" || arg == "--voyage" ||
-               arg == "--write-voyage" || arg == "--record-out") {
+               arg == "--write-voyage" || arg == "--record-out" || arg == "--route") {
         const std::optional<std::string> v = value();
         if (!v) return needsValue();
         if (arg == "--dir") {
@@ -65,6 +65,8 @@ std::optional<std::string> applyOption(const std::string& arg,
             o.writeVoyage = *v;
         } else if (arg == "--record-out") {
             o.recordOut = *v;
+        } else if (arg == "--route") {
+            o.route = *v;
         } else if (arg == "--png") {
             o.png = *v;
         } else {
@@ -105,6 +107,9 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args, const Rea
         }
         parsed.problem = applyOption(arg, value, readKeysFile, parsed);
     }
+    // The route is the one a voyage log sailed: a key script's game has no log to play again.
+    if (!parsed.help && !parsed.problem && parsed.options.route && !parsed.options.voyage)
+        parsed.problem = "--route needs --voyage";
     return parsed;
 }
 

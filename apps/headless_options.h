@@ -24,6 +24,7 @@ struct RunnerOptions {
     std::optional<std::string> voyage;       // a voyage log played in place of a key script
     std::optional<std::string> writeVoyage;  // the log of this run
     std::optional<std::string> recordOut;    // the record file as the game left it
+    std::optional<std::string> route;        // the chart of the route a --voyage sailed, as a PNG
 };
 
 struct ParsedOptions {

@@ -20,8 +20,8 @@ namespace {
 using namespace bm;
 
 constexpr const char* kUsage =
-    "usage: brinemark [--fullscreen | --window] [--scale sharp|pixel|square] [--mute] [--data-dir DIR]\n"
-    "                 [--replay LOG | --resume]\n"
+    "usage: brinemark [--fullscreen | --window] [--scale sharp|pixel|square] [--mute] [--volume N]\n"
+    "                 [--tone speaker|raw] [--data-dir DIR] [--replay LOG | --resume]\n"
     "\n"
     "  --fullscreen      start on the whole screen (Alt+Enter or F11 switches)\n"
     "  --window          start in a window (the default)\n"
@@ -29,6 +29,9 @@ constexpr const char* kUsage =
     "                    pixel: whole-number pixel sizes close to 4:3\n"
     "                    square: square pixels at a whole-number scale\n"
     "  --mute            start with the sound off (Alt+M switches)\n"
+    "  --volume N        the volume, 0 to 100 (Alt+Up and Alt+Down change it)\n"
+    "  --tone TONE       speaker: as a PC's small loudspeaker sounds (the default)\n"
+    "                    raw: the bare square wave (Alt+T switches)\n"
     "  --data-dir DIR    read the game's data files from DIR\n"
     "  --replay LOG      watch a voyage again: + and - change the speed, Space pauses,\n"
     "                    Enter takes the helm\n"
@@ -37,12 +40,24 @@ constexpr const char* kUsage =
     "  -V, --version     show the version\n"
     "A value may also follow its option after '=': --scale=pixel.\n"
     "\n"
-    "In the game: F12 saves a screenshot, Alt+C copies the screen's text.\n"
-    "The record and screenshots are kept in $XDG_DATA_HOME/brinemark (~/.local/share/brinemark),\n"
-    "the logs of the voyages in its voyages/ directory.\n";
+    "In the game: Pause (or Alt+P) pauses, F12 saves a screenshot into the pictures folder,\n"
+    "Alt+C copies the screen's text, Alt+S changes the scale.\n"
+    "The settings are kept in $XDG_CONFIG_HOME/brinemark/settings.ini (~/.config/brinemark);\n"
+    "the options above win over them for the game they start. The record is kept in\n"
+    "$XDG_DATA_HOME/brinemark (~/.local/share/brinemark), the logs of the voyages in its voyages/.\n";
+
+// The options given: each wins over the settings file for this game.
+struct Chosen {
+    std::optional<bool> fullscreen;
+    std::optional<bool> muted;
+    std::optional<ScaleMode> scale;
+    std::optional<int> volume;
+    std::optional<SpeakerTone> tone;
+};
 
 struct Parsed {
     SdlOptions options;
+    Chosen chosen;
     std::optional<std::string> replay;  // --replay LOG
     bool resume = false;
     std::optional<int> exitNow;  // --help, --version or a mistake
@@ -63,7 +78,8 @@ Parsed parseOptions(int argc, char** argv) {
             attached = arg.substr(equals + 1);
             arg.erase(equals);
         }
-        const bool takesValue = arg == "--scale" || arg == "--data-dir" || arg == "--replay";
+        const bool takesValue = arg == "--scale" || arg == "--data-dir" || arg == "--replay" ||
+                                arg == "--volume" || arg == "--tone";
         if (attached && !takesValue) return fail(arg + " takes no value");
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
@@ -76,11 +92,11 @@ Parsed parseOptions(int argc, char** argv) {
             return parsed;
         }
         if (arg == "--fullscreen") {
-            parsed.options.fullscreen = true;
+            parsed.chosen.fullscreen = true;
         } else if (arg == "--window") {
-            parsed.options.fullscreen = false;
+            parsed.chosen.fullscreen = false;
         } else if (arg == "--mute") {
-            parsed.options.muted = true;
+            parsed.chosen.muted = true;
         } else if (arg == "--resume") {
             parsed.resume = true;
         } else if (takesValue) {
@@ -91,8 +107,16 @@ Parsed parseOptions(int argc, char** argv) {
                 parsed.options.dataDir = value;
             } else if (arg == "--replay") {
                 parsed.replay = value;
+            } else if (arg == "--volume") {
+                std::vector<std::string> problems;
+                const WindowSettings read = parseSettings("volume = " + value, "", problems);
+                if (!problems.empty()) return fail("--volume is a whole number from 0 to 100, not " + value);
+                parsed.chosen.volume = read.volume;
+            } else if (arg == "--tone") {
+                if (!(parsed.chosen.tone = parseTone(value)))
+                    return fail("--tone is speaker or raw, not " + value);
             } else if (const auto mode = parseScaleMode(value)) {
-                parsed.options.scale = *mode;
+                parsed.chosen.scale = *mode;
             } else {
                 return fail("--scale is sharp, pixel or square, not " + value);
             }
@@ -180,9 +204,22 @@ int main(int argc, char** argv) {
     const bool played = parsed.replay || parsed.resume;
     std::optional<Voyage> voyage;
     if (played && !(voyage = loadVoyage(parsed))) return 1;
+    // The settings file's settings, the options over them.
+    const SettingsFile settings(settingsPath(processEnvironment()));
+    std::vector<std::string> problems;
+    SdlOptions options = parsed.options;
+    static_cast<WindowSettings&>(options) = settings.load(problems);
+    for (const std::string& problem : problems) std::fprintf(stderr, "brinemark: %s\n", problem.c_str());
+    const Chosen& chosen = parsed.chosen;
+    if (chosen.fullscreen) options.fullscreen = *chosen.fullscreen;
+    if (chosen.muted) options.muted = *chosen.muted;
+    if (chosen.scale) options.scale = *chosen.scale;
+    if (chosen.volume) options.volume = *chosen.volume;
+    if (chosen.tone) options.tone = *chosen.tone;
+    options.keep = &settings;
     std::unique_ptr<SdlHost> host;
     try {
-        host = std::make_unique<SdlHost>(parsed.options);
+        host = std::make_unique<SdlHost>(options);
     } catch (const HostSetupError& error) {
         std::fprintf(stderr, "brinemark: %s\n", error.what());
         return 1;

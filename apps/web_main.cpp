@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "game/whereabouts.h"
 #include "host/view/screen_view.h"
 #include "host/web/web_host.h"
 #include "play/play_loop.h"
@@ -21,6 +22,20 @@ using namespace bm;
 
 // The one host of the page, for the page's calls.
 WebHost* pageHost = nullptr;
+
+// The speaker's settings as the page last gave them, for the host the program makes.
+struct SpeakerSettings {
+    int volume = SpeakerSynth::kDefaultVolume;
+    SpeakerTone tone = SpeakerTone::Speaker;
+    bool muted = false;
+};
+SpeakerSettings speakerSettings;
+
+void applySpeakerSettings(WebSpeaker& speaker) {
+    speaker.setVolume(speakerSettings.volume);
+    speaker.setTone(speakerSettings.tone);
+    speaker.setMuted(speakerSettings.muted);
+}
 
 // The old machine stopped with the error's message at the cursor; here it waits for a key first,
 // so that the player can read it.
@@ -44,6 +59,17 @@ EMSCRIPTEN_KEEPALIVE const float* bmAudioRender(int count) {
     return samples.data();
 }
 
+// The page's volume (0 to 100), tone (0 the PC speaker's, 1 the raw square) and mute.
+EMSCRIPTEN_KEEPALIVE void bmSpeakerSettings(int volume, int tone, int muted) {
+    speakerSettings = {volume, tone == 1 ? SpeakerTone::Raw : SpeakerTone::Speaker, muted != 0};
+    if (pageHost != nullptr) applySpeakerSettings(pageHost->speaker());
+}
+
+// The game goes on after a pause: its sound rises again from silence.
+EMSCRIPTEN_KEEPALIVE void bmSpeakerFadeIn() {
+    if (pageHost != nullptr) pageHost->speaker().fadeIn();
+}
+
 // Nothing sounds and nothing waits to sound.
 EMSCRIPTEN_KEEPALIVE int bmAudioSilent() {
     return pageHost == nullptr || pageHost->speaker().silent() ? 1 : 0;
@@ -53,6 +79,13 @@ EMSCRIPTEN_KEEPALIVE int bmAudioSilent() {
 EMSCRIPTEN_KEEPALIVE const char* bmScreenText() {
     static std::string text;
     text = pageHost != nullptr ? pageHost->screenText() : std::string();
+    return text.c_str();
+}
+
+// The screen's text as the window's Alt+C copies it, for the page's "Copy screen text".
+EMSCRIPTEN_KEEPALIVE const char* bmCopyText() {
+    static std::string text;
+    text = pageHost != nullptr ? pageHost->copyText() : std::string();
     return text.c_str();
 }
 
@@ -72,6 +105,7 @@ EMSCRIPTEN_KEEPALIVE const int* bmLayout(int mode, int width, int height) {
 // The page passes the key script of its address, if it has one, as the only argument.
 int main(int argc, char** argv) {
     auto host = std::make_unique<WebHost>();
+    applySpeakerSettings(host->speaker());
     if (argc > 1) {
         try {
             host->setScript(argv[1]);
@@ -84,6 +118,10 @@ int main(int argc, char** argv) {
     pageHost = host.get();
     Machine machine(*host);
     Game game(machine);
+    // On the chart, waiting for the helm, the page reads the ship's whereabouts after the screen.
+    host->setPlace([&game] {
+        return game.phase == Phase::SailingTurn && !game.inHelp ? whereabouts(game.s) : std::string();
+    });
     int status = 0;
     try {
         runGame(game, Phase::Startup);

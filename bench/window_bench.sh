@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window's benchmark, run on demand (make bench-window): on a private Xvfb display, where the
 # start-up goes up to the first frame, the CPU the game uses while it waits for a key and during a
-# long pause (goals: at most 0.2 % and 0.3 % of a core, all threads counted), the time from a key
+# long pause (goals: at most 0.2 % and 0.3 % of a core, all threads counted) and while the
+# window's pause key holds the game (goal: 0.2 %, as waiting for a key), the time from a key
 # event to the frame that shows it, the present in each scale mode, the game's pace against the
 # unit counts on a quiet and a loaded machine (goal: within 0.5 %), and the drift of the sound
 # over a 30-second tune on the host's clock (SDL's dummy and disk drivers stand in for the card),
@@ -72,6 +73,8 @@ cpu_share() {
   echo "$what: $share % of one core over $seconds s, all threads ($verdict); of it $drawn % the renderer's threads drawing frames"
 }
 
+# The settings of a fresh player, kept in the scratch directory.
+export XDG_CONFIG_HOME="$work/config"
 echo "start-up, five runs each:"
 for _ in 1 2 3 4 5; do
   BRINEMARK_SPAWNED_NS=$(date +%s%N) XDG_DATA_HOME="$work/player" SDL_AUDIODRIVER=dummy \
@@ -101,6 +104,12 @@ sleep 1
 xdotool key --delay 400 F1 4 space
 sleep 0.2
 cpu_share "a long pause (the help library's battle demo)" 3 0.3
+
+# The window's pause key in the middle of the demo: the game stands still until a key.
+xdotool key Pause
+sleep 0.3
+cpu_share "paused (the Pause key, in the battle demo)" 3 0.2
+xdotool key Pause
 
 kill "$game" 2>/dev/null || true
 wait "$game" 2>/dev/null || true

@@ -61,6 +61,12 @@ struct Game {
     // folder of the game. Without one, F1 does nothing.
     void (*helpKey)(Game& game) = nullptr;
 
+    // The phase being played, as the play loop runs it: for a host that says where the game is
+    // (the page reads the ship's whereabouts aloud on the chart). The game never reads it.
+    Phase phase = Phase::Startup;
+    // The help library is shown (over whatever phase called it up with F1).
+    bool inHelp = false;
+
     // Hand-over values between phases.
     int16_t sightType = 0;  // the ship type that SightShip announces
     OverloadKind overloadKind = OverloadKind::Money;

@@ -72,10 +72,21 @@ Phase runPhase(Phase phase, Game& game) {
 }
 
 void runGame(Game& game, Phase first) {
-    game.helpKey = helpLibrary;
+    game.helpKey = [](Game& g) {
+        // Noted for the hosts while it is shown, however the library is left.
+        g.inHelp = true;
+        try {
+            helpLibrary(g);
+        } catch (...) {
+            g.inHelp = false;
+            throw;
+        }
+        g.inHelp = false;
+    };
     game.stackBase = Game::frameAddress();
     Phase phase = first;
     while (phase != Phase::Exit) {
+        game.phase = phase;
         try {
             phase = runPhase(phase, game);
         } catch (const Handover& handover) {

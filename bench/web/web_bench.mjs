@@ -69,8 +69,8 @@ const browser = await chromium.launch({
   args: process.getuid() === 0 ? ['--no-sandbox'] : [],
 });
 
-// The CPU time of the browser and all its processes, in seconds.
-const ticks = 100;  // USER_HZ
+// The CPU time of the browser and all its processes, in seconds, from the scheduler's count of
+// each thread's time in nanoseconds (the processes' tick counts step by 10 ms, too coarse here).
 function descendants(pid) {
   const all = [pid];
   for (const entry of fs.readdirSync('/proc')) {
@@ -90,13 +90,13 @@ function cpuSeconds() {
   // The browser's processes are this program's descendants; this program itself is left out.
   for (const pid of descendants(process.pid).slice(1)) {
     try {
-      const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-      sum += Number(fields[11]) + Number(fields[12]);
+      for (const task of fs.readdirSync(`/proc/${pid}/task`))
+        sum += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
     } catch (error) {
       // Gone meanwhile.
     }
   }
-  return sum / ticks;
+  return sum / 1e9;
 }
 async function cpuOver(seconds) {
   const before = cpuSeconds();
@@ -123,22 +123,36 @@ console.log(
     `navigation to the page ready to start: median ${median(runs.map((r) => r.ready))} ms over 5 loads`);
 console.log(`the start click to the title waiting for a key: median ${median(runs.map((r) => r.title))} ms`);
 
-const context = await browser.newContext();
-const blank = await context.newPage();
-await blank.goto('about:blank');
-await new Promise((resolve) => setTimeout(resolve, 2000));
-const idleBrowser = await cpuOver(10);
-await blank.close();
-const page = await context.newPage();
-await page.goto(origin + '/?clock=12:00:07&noworker');
-await page.waitForFunction(() => window.brinemark.phase === 'ready');
-await page.click('#gate');
-await page.waitForFunction(() => window.brinemark.waiting);
-await new Promise((resolve) => setTimeout(resolve, 2000));
-const waiting = await cpuOver(10);
-console.log(`headless Chromium with an empty page: ${idleBrowser.toFixed(2)} % of one core over 10 s`);
+// The browser showing an empty page, then the title waiting for a key, each on its own in a fresh
+// page, twice over in turn, so that both see the machine alike; each over 10 s after 2 s to settle.
+const settle = () => new Promise((resolve) => setTimeout(resolve, 2000));
+const empty = [];
+const waiting = [];
+for (let round = 0; round < 2; ++round) {
+  const context = await browser.newContext();
+  const blank = await context.newPage();
+  await blank.goto('about:blank');
+  await settle();
+  empty.push(await cpuOver(10));
+  await blank.close();
+  const page = await context.newPage();
+  await page.goto(origin + '/?clock=12:00:07&noworker');
+  await page.waitForFunction(() => window.brinemark.phase === 'ready');
+  await page.click('#gate');
+  await page.waitForFunction(() => window.brinemark.waiting);
+  await settle();
+  waiting.push(await cpuOver(10));
+  await context.close();
+}
+const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length;
+const list = (values) => values.map((value) => value.toFixed(2)).join(', ');
+console.log(`headless Chromium with an empty page: ${list(empty)} % of one core (10 s each)`);
 console.log(
-    `headless Chromium with the title waiting for a key: ${waiting.toFixed(2)} % of one core over 10 s ` +
-    '(all the browser\'s processes)');
+    `headless Chromium with the title waiting for a key: ${list(waiting)} % of one core (10 s each, ` +
+    'all the browser\'s processes)');
+const above = mean(waiting) - mean(empty);
+console.log(
+    `the title waiting costs ${above.toFixed(2)} % of a core above the empty page ` +
+    `(goal: at most 0.20): ${above <= 0.2 ? 'met' : 'MISSED'}`);
 await browser.close();
 server.close();

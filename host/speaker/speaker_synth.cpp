@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/sound.h"
 
@@ -14,10 +15,92 @@ constexpr Nanos kSecond = 1000000000LL;
 constexpr Nanos kIdleSlack = 500000;
 // While sound plays, only a stall of the sound output this long moves the stream.
 constexpr Nanos kStallSlack = 50000000;
+// Where the cone rolls off: above it the response falls 12 dB an octave.
+constexpr double kConeHz = 4000.0;
+// A change of volume glides over about this long (its time constant), in seconds.
+constexpr double kGlideSeconds = 0.002;
+// The cone's state below this is rest: its output rounds to silence long before.
+constexpr double kConeRest = 1e-9;
 
 }  // namespace
 
-SpeakerSynth::SpeakerSynth(int sampleRate) : rate_(sampleRate) {}
+std::string_view toneName(SpeakerTone tone) {
+    return tone == SpeakerTone::Raw ? "raw" : "speaker";
+}
+
+std::optional<SpeakerTone> parseTone(std::string_view name) {
+    for (const SpeakerTone tone : {SpeakerTone::Speaker, SpeakerTone::Raw})
+        if (name == toneName(tone)) return tone;
+    return std::nullopt;
+}
+
+SpeakerSynth::SpeakerSynth(int sampleRate) : rate_(sampleRate) {
+    // A Butterworth low-pass by the bilinear transform, its corner pre-warped so that it stands
+    // at 4 kHz at any sample rate (or just under half a low one).
+    const double corner = std::min(kConeHz, 0.45 * rate_);
+    const double k = std::tan(std::numbers::pi * corner / rate_);
+    const double q = 1.0 / std::numbers::sqrt2;
+    const double norm = 1.0 / (1.0 + k / q + k * k);
+    cone_.b0 = k * k * norm;
+    cone_.b1 = 2.0 * cone_.b0;
+    cone_.b2 = cone_.b0;
+    cone_.a1 = 2.0 * (k * k - 1.0) * norm;
+    cone_.a2 = (1.0 - k / q + k * k) * norm;
+    glide_ = static_cast<float>(1.0 - std::exp(-1.0 / (kGlideSeconds * rate_)));
+    gain_ = targetGain_ = volumeGain(volume_);
+}
+
+float SpeakerSynth::volumeGain(int volume) {
+    const float v = static_cast<float>(std::clamp(volume, 0, kMaxVolume)) / kMaxVolume;
+    return v * v;
+}
+
+void SpeakerSynth::setVolume(int volume) {
+    volume_ = std::clamp(volume, 0, kMaxVolume);
+    settleGain();
+}
+
+void SpeakerSynth::setMuted(bool muted) {
+    muted_ = muted;
+    settleGain();
+}
+
+void SpeakerSynth::settleGain() {
+    targetGain_ = muted_ ? 0.0f : volumeGain(volume_);
+    // In silence there is nothing to glide over.
+    if (quiet()) gain_ = targetGain_;
+}
+
+void SpeakerSynth::setTone(SpeakerTone tone) {
+    if (tone == tone_) return;
+    tone_ = tone;
+    // The cone takes over from where the wave stands, as if it had always been there, so that the
+    // change makes no step.
+    if (tone_ == SpeakerTone::Speaker) cone_.holdAt(held_);
+}
+
+void SpeakerSynth::Cone::holdAt(double level) {
+    z2 = (b2 - a2) * level;
+    z1 = (b1 - a1) * level + z2;
+}
+
+double SpeakerSynth::Cone::pass(double x) {
+    const double y = b0 * x + z1;
+    z1 = b1 * x - a1 * y + z2;
+    z2 = b2 * x - a2 * y;
+    if (x == 0.0 && std::abs(z1) < kConeRest && std::abs(z2) < kConeRest) z1 = z2 = 0.0;
+    return y;
+}
+
+float SpeakerSynth::shape(float square) {
+    float v = square;
+    if (tone_ == SpeakerTone::Speaker) v = static_cast<float>(cone_.pass(square));
+    if (gain_ != targetGain_) {
+        gain_ += (targetGain_ - gain_) * glide_;
+        if (std::abs(targetGain_ - gain_) < 1e-5f) gain_ = targetGain_;
+    }
+    return v * gain_;
+}
 
 // The width of a click's pulse in samples. The tone timer, restarted in one-shot mode, holds the
 // cone out for the new count; the pulse here is that time shortened 24-fold, so that the quick
@@ -58,7 +141,7 @@ bool SpeakerSynth::silent() const {
 
 bool SpeakerSynth::quiet() const {
     return silent() && !raw_ && outLevel_ == 0.0f && held_ == 0.0f && heldCorrection_ == 0.0f &&
-           nextCorrection_ == 0.0f;
+           nextCorrection_ == 0.0f && cone_.z1 == 0.0 && cone_.z2 == 0.0;
 }
 
 void SpeakerSynth::follow(Nanos time) {
@@ -242,10 +325,11 @@ void SpeakerSynth::render(float* out, size_t count) {
             std::fill(out + i, out + count, 0.0f);
             position_ += static_cast<int64_t>(count - i);
             sampleTime_ = static_cast<double>(position_);
+            gain_ = targetGain_;
             return;
         }
         advanceTo(static_cast<double>(position_ + 1));
-        out[i++] = held_ + heldCorrection_;
+        out[i++] = shape(held_ + heldCorrection_);
         held_ = outLevel_ + nextCorrection_;
         heldCorrection_ = 0;
         nextCorrection_ = 0;
@@ -253,10 +337,10 @@ void SpeakerSynth::render(float* out, size_t count) {
     }
 }
 
-void SpeakerSynth::render(int16_t* out, size_t count, float volume) {
+void SpeakerSynth::render(int16_t* out, size_t count) {
     constexpr size_t kChunk = 512;
     float buffer[kChunk];
-    const float gain = 32767.0f * volume;
+    const float gain = 32767.0f;
     for (size_t done = 0; done < count;) {
         const size_t n = std::min(kChunk, count - done);
         render(buffer, n);

@@ -19,15 +19,17 @@ constexpr Nanos kMillisecond = 1000000;
 constexpr int kIdleMilliseconds = 1000;
 
 // The page's side of the host lives in the page's script (Module.brinemarkPage).
-EM_JS(double, bmPageNow, (), { return performance.now(); });
+// The game's clock in milliseconds, which stands still while the page is paused.
+EM_JS(double, bmPageNow, (), { return Module.brinemarkPage.now(); });
 // The next key the page has queued: -1 when none; a key of the old keyboard as character +
 // 256 x scan code; or 0x1000000 + the Unicode code point of a character typed.
 EM_JS(int, bmPageNextKey, (), { return Module.brinemarkPage.nextKey(); });
 EM_JS(void, bmPageShowFrame, (const uint8_t* rgba), { Module.brinemarkPage.showFrame(rgba); });
 // The game waits for a key; `scripted` while the page's key script still has keys.
 EM_JS(void, bmPageWaiting, (int scripted), { Module.brinemarkPage.waiting(scripted != 0); });
-EM_JS(void, bmPageWaitsForKey, (const char* screen, const char* readable),
-      { Module.brinemarkPage.waitsForKey(UTF8ToString(screen), UTF8ToString(readable)); });
+EM_JS(void, bmPageWaitsForKey, (const char* screen, const char* readable, const char* place), {
+    Module.brinemarkPage.waitsForKey(UTF8ToString(screen), UTF8ToString(readable), UTF8ToString(place));
+});
 // The rate of the page's audio, started by the click or key that started the game (0 without).
 EM_JS(int, bmPageSampleRate, (), { return Module.brinemarkPage.sampleRate(); });
 EM_JS(void, bmPageSoundComes, (), { Module.brinemarkPage.soundComes(); });
@@ -35,6 +37,8 @@ EM_JS(int, bmPageSecondsOfDay, (), { return Module.brinemarkPage.secondsOfDay();
 EM_JS(void, bmPageEnded, (int status), { Module.brinemarkPage.ended(status); });
 EM_JS(void, bmPageLineInput, (int reading), { Module.brinemarkPage.lineInput(reading > 0); });
 EM_JS(void, bmPageReport, (const char* line), { Module.brinemarkPage.report(UTF8ToString(line)); });
+// Resolves after `milliseconds` of the game's clock (longer by any pause in between).
+EM_ASYNC_JS(void, bmPageSleep, (int milliseconds), { await Module.brinemarkPage.sleep(milliseconds); });
 // Resolves when the page queues a key or after `milliseconds`, whichever comes first.
 EM_ASYNC_JS(void, bmPageWaitForKey, (int milliseconds),
             { await Module.brinemarkPage.waitForKey(milliseconds); });
@@ -108,7 +112,7 @@ void WebHost::waitUntil(Nanos deadline) {
         const Nanos left = deadline - now();
         if (left <= 0) return;
         // The browser's timers keep whole milliseconds; a wait ends at the first one past the deadline.
-        emscripten_sleep(static_cast<unsigned>((left + kMillisecond - 1) / kMillisecond));
+        bmPageSleep(static_cast<int>((left + kMillisecond - 1) / kMillisecond));
     }
 }
 
@@ -159,7 +163,8 @@ void WebHost::present(const FrameView& frame) {
 void WebHost::announceWait() {
     if (framesAnnounced_ == frames_) return;
     framesAnnounced_ = frames_;
-    bmPageWaitsForKey(screenText().c_str(), readableText().c_str());
+    const std::string place = place_ ? place_() : std::string();
+    bmPageWaitsForKey(screenText().c_str(), readableText().c_str(), place.c_str());
 }
 
 std::string WebHost::screenText() const {
@@ -168,6 +173,10 @@ std::string WebHost::screenText() const {
     std::string text;
     for (int row = 1; row <= Display::kRows; ++row) text += screenRowText(shown, row) + "\n";
     return text;
+}
+
+std::string WebHost::copyText() const {
+    return bm::screenText(memory_.data());
 }
 
 std::string WebHost::readableText() const {

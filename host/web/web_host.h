@@ -8,9 +8,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/web/web_files.h"
@@ -52,9 +54,15 @@ class WebHost : public Host {
     WebSpeaker& speaker() { return speaker_; }
     // The 25 text rows as the headless runner's --screen reads them, one line each.
     std::string screenText() const;
+    // The screen's text as the window's Alt+C copies it (a cell of a picture is a space).
+    std::string copyText() const;
     // The rows a screen reader hears: picture cells left out (as spaces; a block or shade glyph,
     // which the game never prints, counts as picture), trailing spaces and blank rows dropped.
     std::string readableText() const;
+
+    // What the page reads aloud after the screen's text when the game waits for a key (the ship's
+    // whereabouts on the chart; empty elsewhere): the program, which knows the game, tells it.
+    void setPlace(std::function<std::string()> place) { place_ = std::move(place); }
 
     // The key script of the page's address (the headless runner's form); a bad one is a
     // std::invalid_argument.
@@ -78,6 +86,7 @@ class WebHost : public Host {
     size_t next_ = 0;
     uint64_t frames_ = 0;
     uint64_t framesAnnounced_ = 0;
+    std::function<std::string()> place_;
 };
 
 }  // namespace bm

@@ -14,6 +14,8 @@ namespace {
 constexpr Nanos kSecond = 1000000000LL;
 // The device rests only this long after the last sound's end, when the card has surely played it.
 constexpr Nanos kRestAfter = 200000000;
+// A pause's fading out is over well within this (the synthesizer's glide, and a period or two).
+constexpr Nanos kFadeOut = 80000000;
 
 }  // namespace
 
@@ -24,6 +26,7 @@ Nanos hostClock() {
 }
 
 SdlAudio::SdlAudio(bool muted) : muted_(muted) {
+    synth_.setMuted(muted);
     {
         // The sound libraries' complaints on a machine without a sound card (ALSA's many lines of
         // "cannot find card") are kept off standard error; one line of the game's says it instead.
@@ -81,14 +84,65 @@ void SdlAudio::play(const SoundEvent& event) {
     SDL_UnlockAudioDevice(device_);
 }
 
+template <typename Change>
+void SdlAudio::change(Change&& change) {
+    if (device_ != 0) SDL_LockAudioDevice(device_);
+    change(synth_);
+    if (device_ != 0) SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudio::setVolume(int volume) {
+    change([volume](SpeakerSynth& synth) { synth.setVolume(volume); });
+}
+
+void SdlAudio::setTone(SpeakerTone tone) {
+    change([tone](SpeakerSynth& synth) { synth.setTone(tone); });
+}
+
+void SdlAudio::pause() {
+    if (paused_) return;
+    paused_ = true;
+    if (device_ == 0) return;
+    // The device plays a copy of the synthesizer, muted, until it is closed: the sound fades out
+    // without a click, and the synthesizer itself stands where it was.
+    SDL_LockAudioDevice(device_);
+    fading_.emplace(synth_);
+    fading_->setMuted(true);
+    SDL_UnlockAudioDevice(device_);
+    fadedAt_ = now() + kFadeOut;
+}
+
+void SdlAudio::goOn(Nanos pausedFor) {
+    if (!paused_) return;
+    paused_ = false;
+    pausedFor_ += pausedFor;
+    if (device_ != 0) {
+        SDL_LockAudioDevice(device_);
+        fading_.reset();
+        synth_.fadeIn();
+        SDL_UnlockAudioDevice(device_);
+    } else if (available_ && !synth_.silent()) {
+        synth_.fadeIn();
+        if (!openDevice()) available_ = false;
+    }
+}
+
 std::optional<Nanos> SdlAudio::rest() {
     if (device_ == 0) return std::nullopt;
+    if (paused_) {
+        // Once the sound has faded the device rests until the pause ends.
+        if (now() < fadedAt_) return fadedAt_;
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        fading_.reset();
+        return std::nullopt;
+    }
     const Nanos due = soundEnd_ + kRestAfter;
-    if (hostClock() < due) return due;
+    if (now() < due) return due;
     SDL_LockAudioDevice(device_);
     const bool silent = synth_.silent();
     SDL_UnlockAudioDevice(device_);
-    if (!silent) return hostClock() + kRestAfter;
+    if (!silent) return now() + kRestAfter;
     SDL_CloseAudioDevice(device_);
     device_ = 0;
     return std::nullopt;
@@ -96,6 +150,7 @@ std::optional<Nanos> SdlAudio::rest() {
 
 void SdlAudio::setMuted(bool muted) {
     muted_ = muted;
+    change([muted](SpeakerSynth& synth) { synth.setMuted(muted); });
 }
 
 void SdlAudio::callback(void* self, Uint8* stream, int length) {
@@ -106,8 +161,9 @@ void SdlAudio::fill(int16_t* out, size_t count) {
     // The period being made covers the time just gone by: an event the game sends now falls into
     // the next period, never into one already handed to the card.
     const Nanos period = static_cast<Nanos>(count) * kSecond / synth_.sampleRate();
-    synth_.follow(hostClock() - period);
-    synth_.render(out, count, muted_ ? 0.0f : 1.0f);
+    SpeakerSynth& synth = fading_ ? *fading_ : synth_;
+    synth.follow(now() - period);
+    synth.render(out, count);
 }
 
 }  // namespace bm

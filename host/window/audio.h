@@ -35,6 +35,17 @@ class SdlAudio {
     void play(const SoundEvent& event);
     void setMuted(bool muted);
     bool muted() const { return muted_.load(); }
+    void setVolume(int volume);
+    int volume() const { return synth_.volume(); }
+    void setTone(SpeakerTone tone);
+    SpeakerTone tone() const { return synth_.tone(); }
+
+    // The clock the sound's events are placed on: the host's, less the time spent paused.
+    Nanos now() const { return hostClock() - pausedFor_.load(); }
+    // While paused the sound stands still: what was sounding fades out at once, and at the end of
+    // the pause the sound goes on from where it stood, the clock moved on by `pausedFor`.
+    void pause();
+    void goOn(Nanos pausedFor);
 
     // Lets the device rest when everything sent has sounded. Returns when the device should be
     // asked again (the end of what is still to sound), or nothing when it rests or has none.
@@ -45,8 +56,16 @@ class SdlAudio {
     void fill(int16_t* out, size_t count);
     bool openDevice();
 
+    // Runs `change` on the synthesizer, between the device's periods.
+    template <typename Change>
+    void change(Change&& change);
+
     bool available_ = false;
-    Nanos soundEnd_ = 0;  // when the last event sent has sounded, on the host clock
+    Nanos soundEnd_ = 0;  // when the last event sent has sounded, on the sound's clock
+    std::atomic<Nanos> pausedFor_{0};
+    bool paused_ = false;
+    Nanos fadedAt_ = 0;                   // when the pause's fading out is surely over
+    std::optional<SpeakerSynth> fading_;  // during a pause, what was sounding, fading out
     SDL_AudioDeviceID device_ = 0;
     std::atomic<bool> muted_{false};
     SpeakerSynth synth_;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <system_error>
 
 namespace bm {
@@ -31,6 +32,10 @@ fs::path homeDirectory(const EnvironmentReader& env) {
 
 }  // namespace
 
+fs::path userHome(const EnvironmentReader& env) {
+    return homeDirectory(env);
+}
+
 EnvironmentReader processEnvironment() {
     return [](const char* name) -> std::optional<std::string> {
         const char* value = std::getenv(name);
@@ -43,6 +48,38 @@ fs::path playerDirectory(const EnvironmentReader& env) {
     if (auto dataHome = nonEmpty(env, "XDG_DATA_HOME"); dataHome && fs::path(*dataHome).is_absolute())
         return fs::path(*dataHome) / kGameFolder;
     return homeDirectory(env) / ".local" / "share" / kGameFolder;
+}
+
+fs::path picturesDirectory(const EnvironmentReader& env) {
+    const fs::path home = homeDirectory(env);
+    auto configHome = nonEmpty(env, "XDG_CONFIG_HOME");
+    const fs::path config =
+        configHome && fs::path(*configHome).is_absolute() ? fs::path(*configHome) : home / ".config";
+    // Lines such as XDG_PICTURES_DIR="$HOME/Pictures": a path in quotes, absolute or from $HOME.
+    std::ifstream dirs(config / "user-dirs.dirs");
+    std::optional<fs::path> found;
+    for (std::string line; std::getline(dirs, line);) {
+        const std::string key = "XDG_PICTURES_DIR=\"";
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+        const size_t end = line.find('"', start + key.size());
+        if (end == std::string::npos) continue;
+        std::string value = line.substr(start + key.size(), end - start - key.size());
+        if (value.rfind("$HOME", 0) == 0) {
+            found = home / fs::path(value.substr(5)).relative_path();
+        } else if (fs::path(value).is_absolute()) {
+            found = value;
+        }
+    }
+    return found ? found->lexically_normal() : home / "Pictures";
+}
+
+fs::path screenshotDirectory(const fs::path& chosen, const EnvironmentReader& env) {
+    const std::string text = chosen.string();
+    if (text.empty()) return picturesDirectory(env) / "Brinemark";
+    if (text == "~") return homeDirectory(env);
+    if (text.rfind("~/", 0) == 0) return homeDirectory(env) / text.substr(2);
+    return chosen;
 }
 
 std::string homeAbbreviated(const fs::path& path, const EnvironmentReader& env) {

@@ -16,9 +16,20 @@ namespace bm {
 using EnvironmentReader = std::function<std::optional<std::string>(const char* name)>;
 EnvironmentReader processEnvironment();
 
+// $HOME, or the password database's home directory when it is unset or empty.
+std::filesystem::path userHome(const EnvironmentReader& env);
+
 // $XDG_DATA_HOME/brinemark when it is set to an absolute path; otherwise (unset, empty or
 // relative, which the base directory rules say to ignore) ~/.local/share/brinemark.
 std::filesystem::path playerDirectory(const EnvironmentReader& env);
+
+// The desktop's pictures folder, as xdg-user-dir PICTURES finds it: XDG_PICTURES_DIR in
+// $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/user-dirs.dirs), ~/Pictures where that names none.
+std::filesystem::path picturesDirectory(const EnvironmentReader& env);
+
+// Where F12 saves: the folder the settings name ("~/..." below the home directory), or else a
+// Brinemark folder in the pictures folder.
+std::filesystem::path screenshotDirectory(const std::filesystem::path& chosen, const EnvironmentReader& env);
 
 // A path as a player reads it best: "~/..." below the home directory, otherwise as it is.
 std::string homeAbbreviated(const std::filesystem::path& path, const EnvironmentReader& env);

@@ -66,11 +66,13 @@ constexpr std::array<PositionKey, 34> kPositionKeys = {{
     {SDL_SCANCODE_F10, function(scan::kF10)},
 }};
 
-// Alt+Enter with either Alt; Alt+M and Alt+C with the left one only, since the right one is AltGr
-// on many layouts and types with those letters (the German layout's AltGr+M is "µ").
+// Alt+Enter and Alt with an arrow with either Alt; Alt and a letter with the left one only, since
+// the right one is AltGr on many layouts and types with those letters (the German layout's AltGr+M
+// is "µ"). The Pause key pauses, and Alt+P where a keyboard has none.
 std::optional<HostCommand> hostCommand(SDL_Scancode scancode, uint16_t modifiers) {
     if (scancode == SDL_SCANCODE_F11) return HostCommand::ToggleFullscreen;
     if (scancode == SDL_SCANCODE_F12) return HostCommand::Screenshot;
+    if (scancode == SDL_SCANCODE_PAUSE) return HostCommand::Pause;
     const bool anyAlt = (modifiers & KMOD_ALT) != 0;
     const bool leftAlt = (modifiers & KMOD_LALT) != 0;
     switch (scancode) {
@@ -81,6 +83,16 @@ std::optional<HostCommand> hostCommand(SDL_Scancode scancode, uint16_t modifiers
             return leftAlt ? std::optional(HostCommand::ToggleMute) : std::nullopt;
         case SDL_SCANCODE_C:
             return leftAlt ? std::optional(HostCommand::CopyText) : std::nullopt;
+        case SDL_SCANCODE_S:
+            return leftAlt ? std::optional(HostCommand::NextScale) : std::nullopt;
+        case SDL_SCANCODE_T:
+            return leftAlt ? std::optional(HostCommand::SwitchTone) : std::nullopt;
+        case SDL_SCANCODE_P:
+            return leftAlt ? std::optional(HostCommand::Pause) : std::nullopt;
+        case SDL_SCANCODE_UP:
+            return anyAlt ? std::optional(HostCommand::VolumeUp) : std::nullopt;
+        case SDL_SCANCODE_DOWN:
+            return anyAlt ? std::optional(HostCommand::VolumeDown) : std::nullopt;
         default:
             return std::nullopt;
     }
@@ -120,8 +132,9 @@ KeyAction KeyTranslator::keyDown(SDL_Scancode scancode, uint16_t modifiers, bool
     swallowText_ = false;
     if (const auto command = hostCommand(scancode, modifiers)) {
         swallowText_ = true;
-        // A held window key does its work once.
-        return repeat ? KeyAction{} : KeyAction{std::nullopt, command};
+        // A held window key does its work once; only the volume goes on moving while held.
+        const bool repeats = *command == HostCommand::VolumeUp || *command == HostCommand::VolumeDown;
+        return repeat && !repeats ? KeyAction{} : KeyAction{std::nullopt, command};
     }
     if (const auto digit = lineInput_ ? std::nullopt : topRowDigit(scancode, modifiers)) {
         swallowText_ = true;

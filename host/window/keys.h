@@ -19,9 +19,14 @@ namespace bm {
 // The keys the window keeps for itself.
 enum class HostCommand {
     ToggleFullscreen,  // Alt+Enter, F11
+    NextScale,         // Alt+S: sharp, pixel, square, and round again
+    VolumeUp,          // Alt+Up
+    VolumeDown,        // Alt+Down
+    SwitchTone,        // Alt+T: the loudspeaker's tone or the raw square
     Screenshot,        // F12
     ToggleMute,        // Alt+M
     CopyText,          // Alt+C
+    Pause,             // the window's pause key, a pad's Start button
 };
 
 struct KeyAction {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "host/window/commands.h"
 #include "host/window/desktop.h"
 #include "host/window/screenshot.h"
 #include "platform/display.h"
@@ -26,6 +27,8 @@ constexpr Nanos kLongestStretch = 500 * kMillisecond;
 constexpr const char* kTitle = "Brinemark";
 // How long the title shows what was just done.
 constexpr Nanos kTitleNewsNanos = 2500 * kMillisecond;
+// A new window size is kept once the window has not changed size for this long.
+constexpr Nanos kSizeSettles = 500 * kMillisecond;
 
 std::filesystem::path executableDirectory() {
     char* base = SDL_GetBasePath();
@@ -98,7 +101,14 @@ SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installe
     openVideo();
     SDL_Rect desktop{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &desktop);
-    const WindowSize size = initialWindowSize(options.scale, desktop.w, desktop.h);
+    WindowSize size = initialWindowSize(options.scale, desktop.w, desktop.h);
+    // The size the player left the window at, within the desktop.
+    if (options.windowSize)
+        size = WindowSize{
+            std::clamp(options.windowSize->w, kMinimumWindowWidth, std::max(kMinimumWindowWidth, desktop.w)),
+            std::clamp(options.windowSize->h, kMinimumWindowHeight,
+                       std::max(kMinimumWindowHeight, desktop.h))};
+    keptSize_ = size;
     windowedWidth_ = size.w;
     windowedHeight_ = size.h;
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
@@ -130,6 +140,9 @@ SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installe
     SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
     SDL_StartTextInput();
     audio_ = std::make_unique<SdlAudio>(options.muted);
+    gamepad_ = std::make_unique<Gamepad>();
+    audio_->setVolume(options.volume);
+    audio_->setTone(options.tone);
     restoreTitle();
     if (!files_.claimDirectory())
         flashTitle("another game uses this player directory: each keeps its saved screens to itself");
@@ -140,7 +153,10 @@ SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installe
 }
 
 SdlHost::~SdlHost() {
+    if (sizeDue_ != 0) keepSetting(Setting::WindowSize);
     audio_.reset();
+    gamepad_.reset();
+    panelLayer_.forget();
     if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
     if (screen_ != nullptr) SDL_DestroyTexture(screen_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -151,6 +167,7 @@ SdlHost::~SdlHost() {
 void SdlHost::createTextures() {
     if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
     if (screen_ != nullptr) SDL_DestroyTexture(screen_);
+    panelLayer_.forget();
     intermediate_ = nullptr;
     intermediateScale_ = Prescale{0, 0};
     screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -191,6 +208,7 @@ void SdlHost::draw() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, source, nullptr, &destination);
+    if (gamepad_->panel().shown()) panelLayer_.drawWith(renderer_, gamepad_->panel());
     SDL_RenderPresent(renderer_);
 }
 
@@ -204,7 +222,9 @@ void SdlHost::present(const FrameView& frame) {
     if (onSurface_) {
         // Drawn again is only what changed since the window last showed the screen; a frame
         // equal to it leaves the window as it is.
-        drawOnSurface(needsDraw_ ? kWholeScreen : changedArea(shownArgb_.data(), argb_.data()));
+        // (The pad's key panel over the picture is drawn again with all of it.)
+        const bool whole = needsDraw_ || gamepad_->panel().shown();
+        drawOnSurface(whole ? kWholeScreen : changedArea(shownArgb_.data(), argb_.data()));
         return;
     }
     SDL_UpdateTexture(screen_, nullptr, argb_.data(), kScreenWidth * 4);
@@ -256,6 +276,7 @@ void SdlHost::drawOnSurface(const ScreenArea& changed) {
                           surface->pitch);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (whole && gamepad_->panel().shown()) panelLayer_.drawOn(surface, gamepad_->panel());
     shownArgb_ = argb_;
     if (whole) {
         SDL_UpdateWindowSurface(window_);
@@ -268,10 +289,15 @@ void SdlHost::drawOnSurface(const ScreenArea& changed) {
 void SdlHost::pumpEvents() {
     // One look at the display connection, then the queue is emptied without looking again.
     SDL_PumpEvents();
+    gamepad_->look();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
+    gamepad_->tick(now(), padActions_);
+    takePadActions();
     if (needsDraw_) draw();
     if (titleUntil_ != 0 && now() >= titleUntil_) restoreTitle();
+    if (sizeDue_ != 0 && now() >= sizeDue_) keepSetting(Setting::WindowSize);
+    holdWhilePaused();
 }
 
 void SdlHost::waitUntil(Nanos deadline) {
@@ -302,6 +328,8 @@ void SdlHost::waitUntil(Nanos deadline) {
 std::optional<Nanos> SdlHost::nextDue() {
     std::optional<Nanos> due = audio_->rest();
     if (titleUntil_ != 0 && (!due || titleUntil_ < *due)) due = titleUntil_;
+    if (const auto pad = gamepad_->due(now()); pad && (!due || *pad < *due)) due = pad;
+    if (sizeDue_ != 0 && (!due || sizeDue_ < *due)) due = sizeDue_;
     return due;
 }
 
@@ -331,11 +359,7 @@ bool SdlHost::invisible() const {
 
 void SdlHost::waitForAnyKey() {
     const uint64_t before = keysDelivered_;
-    while (keysDelivered_ == before) {
-        SDL_Event event;
-        if (SDL_WaitEvent(&event)) handle(event);
-        if (needsDraw_) draw();
-    }
+    while (keysDelivered_ == before) idle();
 }
 
 void SdlHost::handle(const SDL_Event& event) {
@@ -346,10 +370,16 @@ void SdlHost::handle(const SDL_Event& event) {
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     throw HostStop{0};
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    sizeChanged();
+                    needsDraw_ = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (options_.pauseOnFocusLoss) pause();
+                    break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_RESIZED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
                     needsDraw_ = true;
@@ -368,16 +398,58 @@ void SdlHost::handle(const SDL_Event& event) {
             handleKey(event.key);
             break;
         case SDL_TEXTINPUT:
+            if (dropText_) break;
+            if (paused_) {
+                goOn();
+                break;
+            }
             for (const KeyEvent key : translator_.text(event.text.text)) deliver(key);
             if (const auto note = translator_.takeNote()) flashTitle(*note);
             break;
         default:
+            if (gamepad_->handle(event, now(), padActions_)) takePadActions();
             break;
+    }
+}
+
+void SdlHost::takePadActions() {
+    // Taken out of the list first: a command that takes events while it lasts (the pause) finds it
+    // empty, and what the pad asks for meanwhile is done in turn.
+    std::vector<PadAction> actions;
+    actions.swap(padActions_);
+    if (gamepad_->takePanelChange()) {
+        panelLayer_.changed();
+        needsDraw_ = true;
+    }
+    for (const PadAction& action : actions) {
+        // While paused, a key of the pad or its Start goes on, as any key does, and reaches no one.
+        if (paused_ && (action.key || action.command == HostCommand::Pause)) {
+            goOn();
+            continue;
+        }
+        if (action.command) run(*action.command);
+        if (action.key) deliver(*action.key);
     }
 }
 
 void SdlHost::handleKey(const SDL_KeyboardEvent& key) {
     const KeyAction action = translator_.keyDown(key.keysym.scancode, key.keysym.mod, key.repeat != 0);
+    // The text a window key types (Alt+P's "p") is no key of the game's, nor one that ends a pause.
+    dropText_ = action.command.has_value();
+    if (paused_) {
+        switch (whilePaused(action, key.keysym.scancode, key.repeat != 0)) {
+            case WhilePaused::GoOn:
+                goOn();
+                dropText_ = true;
+                return;
+            case WhilePaused::Command:
+                break;
+            case WhilePaused::Nothing:
+                return;
+        }
+        run(*action.command);
+        return;
+    }
     if (action.command) run(*action.command);
     if (action.key) deliver(*action.key);
 }
@@ -391,6 +463,31 @@ void SdlHost::run(HostCommand command) {
     switch (command) {
         case HostCommand::ToggleFullscreen:
             toggleFullscreen();
+            options_.fullscreen = fullscreen_;
+            keepSetting(Setting::Fullscreen);
+            break;
+        case HostCommand::NextScale:
+            options_.scale = nextScaleMode(options_.scale);
+            surfaceWidth_ = 0;  // laid out again
+            needsDraw_ = true;
+            flashTitle(scaleNews(options_.scale));
+            keepSetting(Setting::Scale);
+            break;
+        case HostCommand::VolumeUp:
+        case HostCommand::VolumeDown:
+            options_.volume = volumeStep(options_.volume, command == HostCommand::VolumeUp);
+            audio_->setVolume(options_.volume);
+            flashTitle(volumeNews(options_.volume, audio_->muted()));
+            keepSetting(Setting::Volume);
+            break;
+        case HostCommand::SwitchTone:
+            options_.tone = otherTone(options_.tone);
+            audio_->setTone(options_.tone);
+            flashTitle(toneNews(options_.tone));
+            keepSetting(Setting::Tone);
+            break;
+        case HostCommand::Pause:
+            pause();
             break;
         case HostCommand::Screenshot:
             saveScreenshot();
@@ -398,6 +495,8 @@ void SdlHost::run(HostCommand command) {
         case HostCommand::ToggleMute:
             audio_->setMuted(!audio_->muted());
             flashTitle(audio_->muted() ? "muted" : "unmuted");
+            options_.muted = audio_->muted();
+            keepSetting(Setting::Muted);
             break;
         case HostCommand::CopyText:
             copyScreenText();
@@ -445,20 +544,78 @@ void SdlHost::toggleFullscreen() {
 }
 
 void SdlHost::saveScreenshot() {
-    const std::filesystem::path& dir = files_.writeDir();
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
+    const auto env = processEnvironment();
+    const std::filesystem::path dir = screenshotDirectory(options_.screenshotFolder, env);
     const std::time_t clock = std::time(nullptr);
     std::tm when{};
     localtime_r(&clock, &when);
-    if (const auto path = bm::saveScreenshot(dir, FrameView{memory_.data(), background_, palette_}, when)) {
-        std::printf("brinemark: screenshot %s\n", path->c_str());
-        flashTitle("screenshot " + homeAbbreviated(*path, processEnvironment()));
+    if (const auto files = bm::saveScreenshot(dir, FrameView{memory_.data(), background_, palette_}, when)) {
+        std::printf("brinemark: screenshot %s and %s\n", files->exact.c_str(), files->enlarged.c_str());
+        flashTitle("screenshot " + homeAbbreviated(files->exact, env) + " and its 1280x960 enlargement");
     } else {
         std::fprintf(stderr, "brinemark: cannot write a screenshot into %s\n", dir.c_str());
-        flashTitle("no screenshot: cannot write into " + homeAbbreviated(dir, processEnvironment()));
+        flashTitle("no screenshot: cannot write into " + homeAbbreviated(dir, env));
     }
     std::fflush(stdout);
+}
+
+void SdlHost::pause() {
+    if (paused_) return;
+    paused_ = true;
+    pausedAt_ = hostClock();
+    audio_->pause();
+    restoreTitle();
+}
+
+void SdlHost::goOn() {
+    if (!paused_) return;
+    paused_ = false;
+    const Nanos pausedFor = hostClock() - pausedAt_;
+    pausedFor_ += pausedFor;
+    audio_->goOn(pausedFor);
+    // The window's own timings go on where they stood, as the game's do.
+    if (sizeDue_ != 0) sizeDue_ = std::max<Nanos>(1, sizeDue_ - pausedFor);
+    restoreTitle();
+}
+
+void SdlHost::holdWhilePaused() {
+    // Only window events are handled meanwhile: the game waits here, wherever it was.
+    while (paused_) {
+        SDL_Event event;
+        const std::optional<Nanos> due = nextDue();
+        const bool woken =
+            due ? SDL_WaitEventTimeout(
+                      &event, static_cast<int>(std::max<Nanos>(*due - now(), 0) / kMillisecond) + 1) != 0
+                : SDL_WaitEvent(&event) != 0;
+        if (woken) handle(event);
+        gamepad_->look();
+        gamepad_->tick(now(), padActions_);
+        takePadActions();
+        if (needsDraw_) draw();
+        if (titleUntil_ != 0 && now() >= titleUntil_) restoreTitle();
+        if (sizeDue_ != 0 && now() >= sizeDue_) keepSetting(Setting::WindowSize);
+    }
+}
+
+void SdlHost::sizeChanged() {
+    if (fullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0) return;
+    WindowSize size;
+    SDL_GetWindowSize(window_, &size.w, &size.h);
+    if (size == keptSize_) return;
+    keptSize_ = size;
+    options_.windowSize = size;
+    sizeDue_ = std::max<Nanos>(1, now() + kSizeSettles);
+}
+
+void SdlHost::keepSetting(Setting setting) {
+    if (setting == Setting::WindowSize) sizeDue_ = 0;
+    if (options_.keep == nullptr || settingsFailed_) return;
+    std::string error;
+    if (options_.keep->keep(setting, options_, error)) return;
+    // Said once: the game plays on with the setting as it is.
+    settingsFailed_ = true;
+    std::fprintf(stderr, "brinemark: the settings are not kept: %s\n", error.c_str());
+    flashTitle("settings not kept: " + error);
 }
 
 void SdlHost::flashTitle(const std::string& news) {
@@ -471,6 +628,7 @@ void SdlHost::restoreTitle() {
     // The plain title: the game's name, what is being shown (a replay and its speed), muting.
     std::string title = kTitle;
     if (!note_.empty()) title += " - " + note_;
+    if (paused_) title += " - paused (any key goes on)";
     if (audio_->muted()) title += " (muted)";
     SDL_SetWindowTitle(window_, title.c_str());
 }

@@ -16,16 +16,18 @@
 #include "host/view/screen_view.h"
 #include "host/window/audio.h"
 #include "host/window/folders.h"
+#include "host/window/gamepad.h"
 #include "host/window/keys.h"
+#include "host/window/settings.h"
 #include "platform/host.h"
 
 namespace bm {
 
-struct SdlOptions {
-    ScaleMode scale = ScaleMode::Sharp;
-    bool fullscreen = false;
-    bool muted = false;
+// The settings the window starts with (the settings file's, and the command line's over them).
+struct SdlOptions : WindowSettings {
     std::optional<std::filesystem::path> dataDir;  // --data-dir
+    // Where a setting the player changes in the window is kept; none: it is not kept.
+    const SettingsFile* keep = nullptr;
 };
 
 // The window could not be made (no display, for one); the message says why.
@@ -41,7 +43,8 @@ class SdlHost : public Host {
     SdlHost& operator=(const SdlHost&) = delete;
 
     void attachKeys(KeySink* sink) override { keys_ = sink; }
-    Nanos now() override { return hostClock(); }
+    // The host's clock less the time spent paused: the game never sees a pause.
+    Nanos now() override { return hostClock() - pausedFor_; }
     void waitUntil(Nanos deadline) override;
     void onPoll() override { pumpEvents(); }
     void idle() override;
@@ -74,10 +77,19 @@ class SdlHost : public Host {
     void handle(const SDL_Event& event);
     void handleKey(const SDL_KeyboardEvent& key);
     void deliver(KeyEvent key);
+    // What the game controllers asked for: keys for the game, the window's commands, the panel.
+    void takePadActions();
     void run(HostCommand command);
     void toggleFullscreen();
     void saveScreenshot();
     void copyScreenText();
+    // The pause: the game, its clock and its sound stand still until a key.
+    void pause();
+    void goOn();
+    void holdWhilePaused();
+    // The player changed a setting: it is kept in the settings file (or why not is said).
+    void keepSetting(Setting setting);
+    void sizeChanged();
     // The window's title names what a window key or F2 just did, for a moment; then it is the
     // plain title again (which says whether the window is muted).
     void flashTitle(const std::string& news);
@@ -123,6 +135,18 @@ class SdlHost : public Host {
     int background_ = 0;
     int palette_ = 1;
     std::unique_ptr<SdlAudio> audio_;
+    std::unique_ptr<Gamepad> gamepad_;
+    std::vector<PadAction> padActions_;
+    PanelLayer panelLayer_;  // the pad's key panel over the picture
+
+    bool paused_ = false;
+    Nanos pausedAt_ = 0;   // on the host's clock
+    Nanos pausedFor_ = 0;  // all the pauses so far
+    bool dropText_ =
+        false;  // the text of the key just handled is not typed (a window key, or one ending a pause)
+    WindowSize keptSize_;          // the window's size as the settings have it
+    Nanos sizeDue_ = 0;            // when a new window size is kept, once the resizing has stopped (0: none)
+    bool settingsFailed_ = false;  // the settings could not be written (said once)
 };
 
 }  // namespace bm

@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (parsed.problem || parsed.help) return 0;
     const RunnerOptions& o = parsed.options;
     fuzz::require(validClock(o.clock), "a clock was taken that is no time of day");
+    fuzz::require(!o.route || o.voyage, "a --route was taken without a voyage to chart");
     try {
         (void)parseKeyScript(o.keys);
     } catch (const std::invalid_argument&) {

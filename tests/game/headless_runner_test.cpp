@@ -87,10 +87,19 @@ TEST(Runner, AReplayKeepsItsRecordInMemoryAndNeverWritesItsDirectory) {
     const std::vector<uint8_t> players = {'m', 'i', 'n', 'e'};
     std::ofstream(dir / "rec.dat", std::ios::binary).write("mine", 4);
     const std::string out = (dir / "replayed-rec.dat").string();
-    const RunResult replay = runRunner("--voyage '" + log + "' --state --record-out '" + out + "'", dir);
+    // The chart of its route beside, from a replay of its own that changes nothing of this one.
+    const std::string route = (dir / "route.png").string();
+    const RunResult replay =
+        runRunner("--voyage '" + log + "' --state --record-out '" + out + "' --route '" + route + "'", dir);
     EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.err, "");
     EXPECT_EQ(replay.out, game.out);
     EXPECT_EQ(bytesOf(out), record);
+    const std::vector<uint8_t> png = bytesOf(route);
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+    EXPECT_EQ((png[18] << 8) | png[19], 320);
+    EXPECT_EQ((png[22] << 8) | png[23], 200);
     EXPECT_EQ(bytesOf(dir / "rec.dat"), players);
     EXPECT_FALSE(std::filesystem::exists(dir / "temp.pic"));
     std::filesystem::remove_all(dir);
@@ -148,9 +157,10 @@ TEST(Runner, BadOptionsAreRefused) {
     for (const std::string& arguments :
          {std::string("--bogus"), std::string("--clock 25:00:00"), std::string("--model XYZ"),
           std::string("--keys '{Nonsense}'"), std::string("--dir"), "--dir '" + missing + "'",
-          "--keys-file '" + dir.string() + "'"})
+          "--keys-file '" + dir.string() + "'", "--keys 6 --route '" + missing + "'", std::string("--route")})
         EXPECT_EQ(runRunner(arguments, dir).status, 2) << arguments;
-    EXPECT_FALSE(std::filesystem::exists(missing));  // a missing --dir is refused, not made
+    // A missing --dir is refused, not made; a --route without a voyage to chart writes nothing.
+    EXPECT_FALSE(std::filesystem::exists(missing));
     std::filesystem::remove_all(dir);
 }
 

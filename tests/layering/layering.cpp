@@ -71,6 +71,12 @@ const std::vector<Rule>& rules() {
          .files = {"host/"},
          .kind = Kind::OnlyProject,
          .places = {"platform/", "host/"}},
+        {.name = "album",
+         .text = "album/ (the voyages' pictures) includes only the platform, the game folders, play/, "
+                 "voyage/, host/headless/ and album/: never another host or apps/.",
+         .files = {"album/"},
+         .kind = Kind::OnlyProject,
+         .places = with({"platform/", "play/", "voyage/", "host/headless/", "album/"}, kGameFolders)},
         {.name = "web",
          .text = "host/web/ never includes host/headless/ or host/disk/.",
          .files = {"host/web/"},

@@ -15,9 +15,9 @@
 namespace bm::layering {
 
 // The project's source folders, the ones the checks read.
-inline constexpr std::array<std::string_view, 14> kSourceFolders = {
-    "platform", "game", "ports",  "combat", "events", "play",  "voyage",
-    "host",     "apps", "assets", "dist",   "tests",  "bench", "tools"};
+inline constexpr std::array<std::string_view, 15> kSourceFolders = {
+    "platform", "game", "ports",  "combat", "events", "play",  "voyage", "host",
+    "album",    "apps", "assets", "dist",   "tests",  "bench", "tools"};
 
 // One rule: where it holds, and what it forbids there. A place is a folder ("host/web/") or a file
 // ("game/data_files.h"), relative to the source root; a library header's pattern is its name as

@@ -155,6 +155,14 @@ const std::vector<IncludeCase>& includeCases() {
         {"host/window/window_host.cpp", "#include \"host/disk/disk_files.h\"", {}},
         {"host/headless/headless_host.cpp", "#include \"platform/machine.h\"", {}},
         {"host/web/web_host.cpp", "#include \"host/view/screen_view.h\"", {}},
+        // album/: the game, the play loop, the voyage logs and the headless host, no other host.
+        {"album/voyage_pictures.cpp", "#include \"host/window/window_host.h\"", {"album"}},
+        {"album/voyage_pictures.h", "#include \"host/disk/disk_files.h\"", {"album"}},
+        {"album/voyage_pictures.cpp", "#include \"apps/headless_options.h\"", {"album"}},
+        {"album/voyage_pictures.cpp", "#include \"play/play_loop.h\"", {}},
+        {"album/voyage_pictures.cpp", "#include \"host/headless/headless_host.h\"", {}},
+        {"album/voyage_pictures.cpp", "#include \"voyage/voyage_host.h\"", {}},
+        {"album/voyage_pictures.cpp", "#include \"ports/harbour.h\"", {}},
         // The page's host: never the headless host's or the disk's files.
         {"host/web/web_host.cpp", "#include \"host/headless/headless_host.h\"", {"web"}},
         {"host/web/web_files.cpp", "#include \"../disk/disk_files.h\"", {"web"}},

@@ -16,6 +16,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
+import {checkGamepad} from './checks/gamepad.mjs';
 import {ENGINE_NAMES, launchEngine, Missing} from './engines.mjs';
 
 const [webArg, runnerArg, engineName = 'chromium'] = process.argv.slice(2);
@@ -136,8 +137,12 @@ const TYPES = {
   '.png': 'image/png',
   '.webmanifest': 'application/manifest+json'
 };
-let hidden = null;    // a file the server answers 404 for
-let offline = false;  // the server answers nothing, as if the network were gone
+let hidden = null;           // a file the server answers 404 for
+let offline = false;         // the server answers nothing, as if the network were gone
+const requests = new Map();  // how often each path was asked for
+// A server that compresses, as many do (gzip, its length the compressed one): with `held` it
+// keeps the last bytes of the program back until `held.release()` is called.
+let compressing = null;
 let engine = null;
 const server = http.createServer((request, response) => {
   if (offline) {
@@ -145,6 +150,7 @@ const server = http.createServer((request, response) => {
     return;
   }
   const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+  requests.set(name, (requests.get(name) || 0) + 1);
   if (name === hidden) {
     response.writeHead(404, 'Not Found');
     response.end();
@@ -156,11 +162,29 @@ const server = http.createServer((request, response) => {
     response.end();
     return;
   }
-  response.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
+  const type = TYPES[path.extname(file)] || 'application/octet-stream';
   // An engine whose driver cannot listen to the page has its recorder put first into the page.
   const first = engine && path.extname(file) === '.html' ? engine.firstScript() : '';
+  const read = () => first ?
+      Buffer.from(fs.readFileSync(file, 'utf8').replace('<head>', '<head>\n<script>' + first + '</script>')) :
+      fs.readFileSync(file);
+  if (compressing) {
+    const body = zlib.gzipSync(read());
+    response.writeHead(
+        200, {'Content-Type': type, 'Content-Encoding': 'gzip', 'Content-Length': body.length});
+    if (name !== '/brinemark.wasm' || !compressing.held) {
+      response.end(body);
+      return;
+    }
+    const kept = 2000;
+    response.write(body.subarray(0, body.length - kept));
+    compressing.holding();
+    compressing.held.then(() => response.end(body.subarray(body.length - kept)));
+    return;
+  }
+  response.writeHead(200, {'Content-Type': type});
   if (first) {
-    response.end(fs.readFileSync(file, 'utf8').replace('<head>', '<head>\n<script>' + first + '</script>'));
+    response.end(read());
     return;
   }
   fs.createReadStream(file).pipe(response);
@@ -249,14 +273,18 @@ async function expectScreen(page, ref) {
 
 const CLOCK = '12:00:07';
 const CHART = 'x0Tom{Enter}{Enter}';
+// Where the game is, the keys that take it there, and on the chart the ship's whereabouts read
+// after the screen (the game's state says where the ship is: at the start, west of Kalundborg's
+// bay).
+const START_PLACE = 'At sea. Kalundborg 3 moves to the south; the nearest coast 1 move to the north-east.';
 const POINTS = [
-  ['title', ''],
-  ['chart', CHART],
-  ['a cannon battle', CHART + '6as'],
-  ['a port', `${CHART}2f136x${'4'.repeat(10)}${'{none}'.repeat(40)}`],
+  ['title', '', ''],
+  ['chart', CHART, START_PLACE],
+  ['a cannon battle', CHART + '6as', ''],
+  ['a port', `${CHART}2f136x${'4'.repeat(10)}${'{none}'.repeat(40)}`, ''],
 ];
 
-for (const [name, keys] of POINTS) {
+for (const [name, keys, place] of POINTS) {
   await check('the page shows ' + name + ' as the runner does, and reads its text aloud', async () => {
     const ref = reference(CLOCK, keys);
     const query = '?clock=' + CLOCK + '&read' + (keys ? '&keys=' + encodeURIComponent(keys) : '');
@@ -264,8 +292,11 @@ for (const [name, keys] of POINTS) {
     await start(page);
     await waitForKeyWait(page);
     await expectScreen(page, ref);
-    const spoken = await page.textContent('#spoken');
-    expect(readsAs(ref.screen, spoken), 'the region reads\n' + spoken + '\nfor\n' + ref.screen);
+    const spoken = await page.evaluate(() => document.getElementById('spoken').textContent);
+    const said = await page.evaluate(() => [window.brinemark.readableText, window.brinemark.place]);
+    expect(readsAs(ref.screen, said[0]), 'the region reads\n' + said[0] + '\nfor\n' + ref.screen);
+    expect(said[1] === place, 'the whereabouts read "' + said[1] + '", not "' + place + '"');
+    expect(spoken === said[0] + (place ? place + '\n' : ''), 'the region says\n' + spoken);
     const text = await page.evaluate(() => window.brinemark.screenText);
     expect(text === ref.screen, 'the screen reads\n' + text + '\nnot\n' + ref.screen);
     await context.close();
@@ -282,11 +313,27 @@ async function type(page, keys) {
 }
 const NAME_KEYS = ['x', '0', 'T', 'o', 'm', 'Enter', 'Enter'];
 
-await check('the music of sound switched on reaches Web Audio', async () => {
-  const {context, page} = await openPage('?clock=' + CLOCK + '&keys=x1');
-  await start(page);
-  await page.waitForFunction(() => window.brinemark.loudest > 0.2, null, {timeout: 10000});
-  await context.close();
+// The loudest sample of the title's tune at each volume and tone the page keeps: the loudest
+// level is a quarter of full scale, volume 50 a quarter of that, and muted or at 0 nothing.
+const LOUDNESS = [
+  ['volume = 100\ntone = raw', 0.2, 0.26],
+  ['volume = 100', 0.2, 0.3],
+  ['volume = 50', 0.03, 0.08],
+  ['volume = 0', 0, 0],
+  ['muted = yes', 0, 0],
+];
+await check('the music reaches Web Audio at the volume the settings keep', async () => {
+  for (const [kept, lowest, highest] of LOUDNESS) {
+    const {context, page} = await openPage('?clock=' + CLOCK + '&keys=x1');
+    await page.addInitScript((text) => localStorage.setItem('brinemark.settings', text), kept);
+    await page.reload();
+    await start(page);
+    // The tune's first notes (two and a half seconds of sound), then the loudest sample so far.
+    await page.waitForFunction(() => window.brinemark.audioPeriods > 120, null, {timeout: 20000});
+    const loudest = await page.evaluate(() => window.brinemark.loudest);
+    expect(loudest >= lowest && loudest <= highest, kept + ': the loudest sample is ' + loudest);
+    await context.close();
+  }
 });
 
 await check(
@@ -319,23 +366,56 @@ await check(
       await context.close();
     });
 
-await check('the screenshot button downloads the exact screen', async () => {
-  const ref = reference(CLOCK, CHART);
-  const {context, page} = await openPage('?clock=' + CLOCK + '&keys=' + encodeURIComponent(CHART));
-  await start(page);
-  await waitForKeyWait(page);
-  const download = await page.download('#screenshot');
-  expect(
-      /^brinemark-\d{8}-\d{6}\.png$/.test(download.suggestedFilename), 'named ' + download.suggestedFilename);
-  const file = path.join(scratch, 'download.png');
-  fs.writeFileSync(file, download.bytes);
-  const shot = decodePng(file);
-  expect(shot.width === 320 && shot.height === 200, 'the screenshot is not 320x200');
-  expect(
-      Buffer.compare(Buffer.from(shot.rgb), Buffer.from(ref.picture.rgb)) === 0,
-      'the screenshot differs from the runner\'s');
-  await context.close();
-});
+await check(
+    'the screenshot offers the exact screen and its 1280x960 enlargement in whole pixels', async () => {
+      const ref = reference(CLOCK, CHART);
+      const {context, page} = await openPage('?clock=' + CLOCK + '&keys=' + encodeURIComponent(CHART));
+      await start(page);
+      await waitForKeyWait(page);
+      await page.click('#screenshot');
+      await page.waitForFunction(() => !document.getElementById('shots').hidden);
+      // Each link's name and file, as the browser would save it.
+      const shots = await page.evaluate(async () => {
+        const files = [];
+        for (const id of ['shot-exact', 'shot-large']) {
+          const link = document.getElementById(id);
+          const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+          files.push(
+              {name: link.download, bytes: Array.from(bytes), focused: document.activeElement === link});
+        }
+        return files;
+      });
+      const [exact, large] = shots.map((shot) => {
+        const file = path.join(scratch, shot.name);
+        fs.writeFileSync(file, Uint8Array.from(shot.bytes));
+        return {...shot, picture: decodePng(file)};
+      });
+      const stamp = /^brinemark-(\d{8}-\d{6})\.png$/.exec(exact.name);
+      expect(
+          stamp && large.name === 'brinemark-' + stamp[1] + '-1280x960.png',
+          'named ' + exact.name + ', ' + large.name);
+      expect(exact.focused, 'the focus is not on the first picture\'s link');
+      expect(exact.picture.width === 320 && exact.picture.height === 200, 'the exact picture is not 320x200');
+      expect(
+          Buffer.compare(Buffer.from(exact.picture.rgb), Buffer.from(ref.picture.rgb)) === 0,
+          'the exact picture differs from the runner\'s');
+      expect(large.picture.width === 1280 && large.picture.height === 960, 'the enlargement is not 1280x960');
+      let wrong = 0;
+      for (let y = 0; y < 960; ++y)
+        for (let x = 0; x < 1280; ++x)
+          for (let c = 0; c < 3; ++c)
+            if (large.picture.rgb[(y * 1280 + x) * 3 + c] !==
+                ref.picture.rgb[(Math.floor(y * 200 / 960) * 320 + Math.floor(x / 4)) * 3 + c])
+              ++wrong;
+      expect(wrong === 0, wrong + ' colour values of the enlargement are not its screen pixel\'s');
+      // Esc closes the links and stays the page's: the chart still waits for the helm.
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => document.getElementById('shots').hidden);
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
+      expect(await page.evaluate(() => window.brinemark.waiting), 'Esc reached the game');
+      await expectScreen(page, ref);
+      await context.close();
+    });
 
 await check(
     'each scale mode fills the page at its shape, a canvas pixel to each pixel of a high-density screen',
@@ -551,22 +631,31 @@ await check('the record of a finished game is still there after a reload', async
   await context.close();
 });
 
-await check('the page can be installed, and once loaded it plays offline', async () => {
-  const {context, page} = await openPage('?clock=' + CLOCK);
-  await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {timeout: 30000});
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  // Only Chromium says whether the page can be installed (engine.cannot.installability).
-  const errors = await page.installabilityErrors();
-  // The test's browser contexts are private ones, where nothing is installed.
-  const installabilityErrors = (errors || []).filter((error) => error.errorId !== 'in-incognito');
-  expect(installabilityErrors.length === 0, 'not installable: ' + JSON.stringify(installabilityErrors));
-  await context.setOffline(true);
-  await page.reload();
-  await start(page);
-  await waitForKeyWait(page);
-  await expectScreen(page, reference(CLOCK, ''));
-  await context.close();
-});
+await check(
+    'the page can be installed, its first visit fetches each file once, and it plays offline', async () => {
+      requests.clear();
+      const {context, page} = await openPage('?clock=' + CLOCK);
+      await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {timeout: 30000});
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      // The offline copy is made as well, and the game's sound started: nothing was fetched twice.
+      await start(page);
+      await waitForKeyWait(page);
+      // WebKit's driven browser keeps no cache that its service worker shares (engine.cannot.sharedCache).
+      const twice = [...requests].filter(([, count]) => count > (engine.cannot.sharedCache ? 2 : 1));
+      expect(twice.length === 0, 'fetched more than once: ' + JSON.stringify(twice));
+      expect(requests.has('/sw.js') && requests.has('/icon-512.png'), 'no offline copy was made');
+      // Only Chromium says whether the page can be installed (engine.cannot.installability).
+      const errors = await page.installabilityErrors();
+      // The test's browser contexts are private ones, where nothing is installed.
+      const installabilityErrors = (errors || []).filter((error) => error.errorId !== 'in-incognito');
+      expect(installabilityErrors.length === 0, 'not installable: ' + JSON.stringify(installabilityErrors));
+      await context.setOffline(true);
+      await page.reload();
+      await start(page);
+      await waitForKeyWait(page);
+      await expectScreen(page, reference(CLOCK, ''));
+      await context.close();
+    });
 
 await check('a data file that cannot load is named, with the reason', async () => {
   hidden = '/data/map.pic';
@@ -583,6 +672,224 @@ await check('a data file that cannot load is named, with the reason', async () =
   const at = problems.findIndex((p) => p.includes('404'));
   if (at >= 0) problems.splice(at, 1);
 });
+
+
+// ---- For every reader --------------------------------------------------------------------------
+const AXE = fs.readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+
+// What axe-core finds wrong on the page as it is now: each rule broken, with where.
+async function accessibilityFaults(page) {
+  await page.evaluate(AXE);
+  return page.evaluate(async () => {
+    const results = await window.axe.run(document);
+    return results.violations.map(
+        (v) => v.id + ' (' + v.impact + '): ' + v.nodes.map((node) => node.target.join(' ')).join(', '));
+  });
+}
+
+await check(
+    'axe finds nothing wrong at the gate, in play or at the end; the end is said, with the focus on ' +
+        '"Play again" and the last screen in view',
+    async () => {
+      const {context, page} = await openPage('?clock=' + CLOCK + '&read&keys=' + encodeURIComponent(CHART));
+      await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {timeout: 30000});
+      const gate = await page.evaluate(() => document.getElementById('gate-text').textContent);
+      expect(gate === 'Click or press a key to start', 'the gate says ' + gate);
+      let faults = await accessibilityFaults(page);
+      expect(faults.length === 0, 'at the gate:\n' + faults.join('\n'));
+      await start(page);
+      await waitForKeyWait(page);
+      faults = await accessibilityFaults(page);
+      expect(faults.length === 0, 'on the chart:\n' + faults.join('\n'));
+      // Esc ends the voyage; the closing screens, the record's name, and the last key.
+      for (const key of ['Escape', 'Escape', 'x', 'T', 'o', 'm', 'Enter', 'x']) {
+        if (await page.evaluate(() => window.brinemark.phase === 'ended')) break;
+        await waitForKeyWait(page);
+        await page.keyboard.press(key);
+      }
+      await page.waitForFunction(() => window.brinemark.phase === 'ended', null, {timeout: 30000});
+      const end = await page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect();
+        const view = box('view');
+        const ended = box('ended');
+        return {
+          spoken: document.getElementById('spoken').textContent,
+          focused: document.activeElement && document.activeElement.id,
+          // Boxes that meet at a fraction of a pixel do not overlap.
+          overlaps: ended.left < view.right - 1 && view.left < ended.right - 1 &&
+              ended.top < view.bottom - 1 && view.top < ended.bottom - 1,
+          view: [view.top, view.bottom],
+          ended: [ended.top, ended.bottom],
+          shown: ended.height > 0,
+        };
+      });
+      expect(end.spoken === 'The game has ended.', 'at the end the region says: ' + end.spoken);
+      expect(end.focused === 'again', 'at the end the focus is on ' + end.focused);
+      expect(end.shown && !end.overlaps, 'the end covers the last screen: ' + JSON.stringify(end));
+      faults = await accessibilityFaults(page);
+      expect(faults.length === 0, 'at the end:\n' + faults.join('\n'));
+      await context.close();
+    });
+
+await check('"Copy screen text" copies a picture\'s cells as spaces, as the window does', async () => {
+  const ref = reference(CLOCK, CHART);
+  const {context, page} = await openPage('?clock=' + CLOCK + '&keys=' + encodeURIComponent(CHART));
+  await page.addInitScript(() => {
+    Object.defineProperty(navigator, 'clipboard', {
+      value: {
+        writeText: async (text) => {
+          window.copiedText = text;
+        }
+      },
+    });
+  });
+  await page.reload();
+  await start(page);
+  await waitForKeyWait(page);
+  await page.click('#copy');
+  await page.waitForFunction(() => typeof window.copiedText === 'string');
+  const copied = await page.evaluate(() => window.copiedText);
+  // The chart's screen prints no question mark: every '?' of the runner's is a picture's cell,
+  // as is a block or shade glyph.
+  const rows = ref.screen.split('\n').slice(0, 25).map(
+      (row) => row.replace(/[?\u2580-\u259F]/g, ' ').replace(/ +$/, ''));
+  while (rows.length && rows[rows.length - 1] === '') rows.pop();
+  expect(copied === rows.join('\n') + '\n', 'copied\n' + copied + '\nnot\n' + rows.join('\n'));
+  await context.close();
+});
+
+await check('the start gate asks for a tap on a touch screen', async () => {
+  const {context, page} = await openPage(
+      '?clock=' + CLOCK,
+      {contextOptions: {hasTouch: true, isMobile: true, viewport: {width: 800, height: 1000}}});
+  await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {timeout: 30000});
+  const gate = await page.evaluate(() => document.getElementById('gate-text').textContent);
+  // Only Chromium is told that its screen is a touch screen (engine.cannot.touchScreen); the
+  // others' pages ask for a click.
+  const asked = engine.cannot.touchScreen ? 'Click or press a key to start' : 'Tap or press a key to start';
+  expect(gate === asked, 'the gate says ' + gate);
+  await context.close();
+});
+
+// ---- Sound, pause, loading, settings -----------------------------------------------------------
+
+await check('the audio rests in silence, a pause stops the clock and the sound, a key goes on', async () => {
+  // The sound menu's 1: the title's tune plays; the game then waits for the next key.
+  const {context, page} = await openPage('?clock=' + CLOCK + '&keys=x1');
+  await start(page);
+  await page.waitForFunction(() => window.brinemark.loudest > 0.05, null, {timeout: 10000});
+  await page.click('#pause');
+  const before = await page.evaluate(() => ({
+                                       time: window.brinemark.clock(),
+                                       frames: window.brinemark.frames,
+                                       audio: window.brinemark.audio()
+                                     }));
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 1500)));
+  const after = await page.evaluate(() => ({
+                                      time: window.brinemark.clock(),
+                                      frames: window.brinemark.frames,
+                                      audio: window.brinemark.audio(),
+                                      title: document.title,
+                                    }));
+  expect(
+      after.time === before.time,
+      'the game\'s clock ran on while paused: ' + JSON.stringify([before, after]));
+  expect(after.frames === before.frames, 'the screen changed while paused');
+  expect(after.audio === 'suspended', 'the audio is ' + after.audio + ' while paused');
+  expect(after.title === 'Brinemark (paused)', 'the title is ' + after.title);
+  // A key goes on and is not the game's: the game stops where the runner does for the same keys.
+  await page.keyboard.press('x');
+  await page.waitForFunction(() => !window.brinemark.paused);
+  await waitForKeyWait(page);
+  await expectScreen(page, reference(CLOCK, 'x1'));
+  // The tune over and the game waiting in silence, the audio rests.
+  await page.waitForFunction(() => window.brinemark.audio() === 'suspended', null, {timeout: 30000});
+  // A hidden tab pauses; the button goes on.
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  expect(await page.evaluate(() => window.brinemark.paused), 'a hidden tab did not pause');
+  await page.click('#pause');
+  expect(!await page.evaluate(() => window.brinemark.paused), 'the button did not go on');
+  await context.close();
+});
+
+await check(
+    'the loading bar counts the bytes that came against all there are, compressed or not', async () => {
+      let holding;
+      const held = new Promise((resolve) => {
+        holding = resolve;
+      });
+      let release;
+      compressing = {
+        held: new Promise((resolve) => {
+          release = resolve;
+        }),
+        holding
+      };
+      try {
+        const {context, page} = await openPage('?noworker');
+        await held;
+        // All but the program's last bytes have come: the bar is well on but not full.
+        await page.waitForFunction(() => window.brinemark.loaded > 0.5, null, {timeout: 10000});
+        await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+        const part = await page.evaluate(() => window.brinemark.loaded);
+        expect(part < 1, 'the bar is full with the program\'s last bytes still to come');
+        release();
+        await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {timeout: 30000});
+        const whole = await page.evaluate(() => window.brinemark.loaded);
+        expect(whole === 1, 'the bar ends at ' + whole);
+        await context.close();
+      } finally {
+        if (release) release();
+        compressing = null;
+      }
+    });
+
+await check('the settings are kept for the next visit; the address\'s win for its own', async () => {
+  const {context, page} = await openPage('?clock=' + CLOCK);
+  await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {timeout: 30000});
+  const set = (id, value) => page.evaluate(([i, v]) => {
+    const control = document.getElementById(i);
+    if (control.type === 'checkbox') {
+      control.checked = v;
+    } else {
+      control.value = v;
+    }
+    control.dispatchEvent(new Event(control.type === 'range' ? 'input' : 'change', {bubbles: true}));
+  }, [id, value]);
+  await set('volume', '80');
+  await set('tone', 'raw');
+  await set('scale', 'pixel');
+  await set('pause-hidden', false);
+  await page.click('#mute');
+  const shown = () => page.evaluate(() => ({
+                                      volume: document.getElementById('volume').value,
+                                      tone: document.getElementById('tone').value,
+                                      scale: document.getElementById('scale').value,
+                                      pauseHidden: document.getElementById('pause-hidden').checked,
+                                      title: document.title,
+                                    }));
+  const kept = {volume: '80', tone: 'raw', scale: 'pixel', pauseHidden: false, title: 'Brinemark (muted)'};
+  await page.reload();
+  await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {timeout: 30000});
+  let found = await shown();
+  expect(JSON.stringify(found) === JSON.stringify(kept), 'after a reload: ' + JSON.stringify(found));
+  await page.goto(origin + '/?clock=' + CLOCK + '&scale=square');
+  await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {timeout: 30000});
+  found = await shown();
+  expect(found.scale === 'square', 'the address\'s scale did not win: ' + found.scale);
+  await page.goto(origin + '/?clock=' + CLOCK);
+  await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {timeout: 30000});
+  found = await shown();
+  expect(
+      JSON.stringify(found) === JSON.stringify(kept),
+      'the address\'s scale was kept: ' + JSON.stringify(found));
+  await context.close();
+});
+
+await checkGamepad({check, expect, openPage, reference, expectScreen, waitForKeyWait, CLOCK});
 
 await check('no error reached the console and no request left the page\'s origin', async () => {
   expect(problems.length === 0, problems.join('\n'));

@@ -7,7 +7,7 @@
 //     page.keyboard.press/down/up/type/insertText(...), page.click/tap/focus(selector),
 //     page.fill(selector, text), page.selectOption(selector, value), page.textContent(selector),
 //     page.isChecked(selector), page.isVisible(selector), page.title(), page.waitForTimeout(ms),
-//     page.addInitScript(fn or {content}), page.download(selector), page.installabilityErrors()
+//     page.addInitScript(fn or {content}), page.installabilityErrors()
 //
 // and a context (context.newPage(), context.setOffline(on), context.close()) with the options
 // viewport, deviceScaleFactor, hasTouch and isMobile. Keys are named as Playwright names them
@@ -20,10 +20,10 @@
 //   touch events: a tap there is a click, and the key panel is opened by its button;
 // - a touch screen: Firefox takes touches, but is not told that its screen is a touch screen
 //   (the media query "(pointer: coarse)" does not match); nor is WebKit;
+// - the cache: the driven MiniBrowser's private session shares no cache between the page and its
+//   service worker, which fetches again what the page loaded;
 // - text without key presses: only Chromium's driver inserts text as an input method does; in
 //   Firefox and WebKit the Page gives the beforeinput event an on-screen keyboard sends;
-// - downloads: WebDriver reports none; in Firefox and WebKit the Page reads the file the page's
-//   download link holds when the page clicks it;
 // - the console and the request log: WebKit's WebDriver gives neither; a first script that the
 //   test's server puts into each page (engine.firstScript()) records errors, unhandled rejections
 //   and the page's requests to elsewhere, read before each navigation and when the page closes.
@@ -41,22 +41,6 @@ const DEFAULT_VIEWPORT = {
   width: 1280,
   height: 720
 };
-
-// In the page before its own scripts (Firefox and WebKit): a download link the page clicks is
-// read instead of saved, for page.download().
-const CATCH_DOWNLOADS = `(() => {
-  const click = HTMLAnchorElement.prototype.click;
-  window.__downloads = [];
-  HTMLAnchorElement.prototype.click = function() {
-    if (!this.download) return click.call(this);
-    const name = this.download;
-    fetch(this.href).then((r) => r.arrayBuffer()).then((buffer) => {
-      let text = '';
-      for (const byte of new Uint8Array(buffer)) text += String.fromCharCode(byte);
-      window.__downloads.push({name, base64: btoa(text)});
-    });
-  };
-})();`;
 
 // In the page before its own scripts (WebKit): what the console and the request log would show.
 const RECORD_PROBLEMS = `(() => {
@@ -97,15 +81,6 @@ function splitKeys(key) {
   return key.length > 1 && key.includes('+') ? key.split('+').map((k) => k || '+') : [key];
 }
 
-// Waits for the page's file download; its name and bytes.
-async function readDownload(page, selector) {
-  const count = await page.evaluate(() => window.__downloads.length);
-  await page.click(selector);
-  await page.waitForFunction((n) => window.__downloads.length > n, count, {timeout: 10000});
-  const got = await page.evaluate((n) => window.__downloads[n], count);
-  return {suggestedFilename: got.name, bytes: Buffer.from(got.base64, 'base64')};
-}
-
 // The Page's calls that read the document, alike in every engine but Chromium.
 function documentCalls(page) {
   return {
@@ -130,7 +105,6 @@ function documentCalls(page) {
         },
         [selector, value]),
     waitForTimeout: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
-    download: (selector) => readDownload(page, selector),
     installabilityErrors: async () => null,
   };
 }
@@ -160,10 +134,11 @@ async function chromiumEngine({origin, problems, executable}) {
     headless: true,
     args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
   });
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'brinemark-chromium-'));
   const wrap = (context, page) => {
     page.on('console', (message) => {
-      if (message.type() === 'error') problems.push('console: ' + message.text());
+      // An error, or the browser's warning that the page uses what it is about to drop.
+      if (message.type() === 'error' || /deprecated/i.test(message.text()))
+        problems.push('console: ' + message.text());
     });
     page.on('pageerror', (error) => problems.push('page error: ' + error.message));
     page.on('request', (request) => {
@@ -192,12 +167,6 @@ async function chromiumEngine({origin, problems, executable}) {
       isVisible: (selector) => page.isVisible(selector),
       title: () => page.title(),
       waitForTimeout: (ms) => page.waitForTimeout(ms),
-      download: async (selector) => {
-        const [download] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
-        const file = path.join(scratch, 'download');
-        await download.saveAs(file);
-        return {suggestedFilename: download.suggestedFilename(), bytes: fs.readFileSync(file)};
-      },
       installabilityErrors: async () => {
         const session = await context.newCDPSession(page);
         return (await session.send('Page.getInstallabilityErrors')).installabilityErrors;
@@ -219,7 +188,6 @@ async function chromiumEngine({origin, problems, executable}) {
     },
     async close() {
       await browser.close();
-      fs.rmSync(scratch, {recursive: true, force: true});
     },
   };
 }
@@ -276,7 +244,9 @@ async function firefoxEngine({origin, problems, executable, serverOffline}) {
   });
   const wrap = (page) => {
     page.on('console', (message) => {
-      if (message.type() === 'error') problems.push('console: ' + message.text());
+      // An error, or the browser's warning that the page uses what it is about to drop.
+      if (message.type() === 'error' || /deprecated/i.test(message.text()))
+        problems.push('console: ' + message.text());
     });
     page.on('pageerror', (error) => problems.push('page error: ' + error.message));
     page.on('request', (request) => {
@@ -321,8 +291,6 @@ async function firefoxEngine({origin, problems, executable, serverOffline}) {
           '"(pointer: coarse)" does not match',
       insertText: 'Firefox\'s driver inserts no text without key presses: the test gives the ' +
           'beforeinput event an on-screen keyboard sends',
-      downloads:
-          'WebDriver BiDi reports no download here: the test reads the file of the page\'s download link',
     },
     firstScript: () => '',
     async newContext(options = {}) {
@@ -338,7 +306,6 @@ async function firefoxEngine({origin, problems, executable, serverOffline}) {
             hasTouch: !!options.hasTouch,
             isMobile: !!options.isMobile,
           });
-          await page.evaluateOnNewDocument(CATCH_DOWNLOADS);
           pages.push(page);
           return wrap(page);
         },
@@ -531,10 +498,12 @@ async function webkitEngine({origin, problems, serverOffline}) {
       const got = await driver.executeAsyncScript(
           'const done = arguments[arguments.length - 1];' +
           'Promise.resolve().then(() => ' + run + ')' +
-          '.then((value) => done({value: value === undefined ? null : value}),' +
+          '.then((value) => done({json: JSON.stringify(value)}),' +
           ' (error) => done({error: String(error) + (error && error.stack ? \'\\n\' + error.stack : \'\')}));');
       if (got.error) throw new Error('in the page: ' + got.error);
-      return got.value;
+      // As JSON, which keeps the order of an object's keys as the page made them (WebDriver's own
+      // answer does not).
+      return got.json === undefined ? undefined : JSON.parse(got.json);
     };
     const collect = async () => {
       try {
@@ -625,14 +594,16 @@ async function webkitEngine({origin, problems, serverOffline}) {
           'events: the key panel is opened by its button',
       touchScreen:
           'WebKitGTK is not told that its screen is a touch screen: "(pointer: coarse)" does not match',
+      sharedCache: 'the driven MiniBrowser\'s private session keeps no cache that its service worker ' +
+          'shares: the worker fetches the files the page has loaded again',
       insertText: 'WebKit\'s driver inserts no text without key presses: the test gives the ' +
           'beforeinput event an on-screen keyboard sends',
-      downloads: 'WebDriver reports no download: the test reads the file of the page\'s download link',
-      console: 'WebDriver gives no console: a first script in the page records errors, and the ' +
+      console: 'WebDriver gives no console: a first script in the page records errors (not the ' +
+          'browser\'s own warnings, such as of a deprecated interface), and the ' +
           'requests the page made to elsewhere that got an answer (resource timing sees no other)',
     },
     // What the test's server puts first into each page it serves.
-    firstScript: () => [RECORD_PROBLEMS, CATCH_DOWNLOADS, ...initScripts].join('\n'),
+    firstScript: () => [RECORD_PROBLEMS, ...initScripts].join('\n'),
     async newContext(options = {}) {
       const session = await startSession(options);
       const pages = [];

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/window/commands.h"
+
 namespace bm {
 namespace {
 
@@ -201,6 +203,18 @@ TEST(Keys, TheWindowsOwnKeysNeverReachTheGame) {
          {down(SDL_SCANCODE_F11), held(SDL_SCANCODE_F11), held(SDL_SCANCODE_F11)},
          {HostCommand::ToggleFullscreen}},
         {"left Alt with another letter types nothing", {down(SDL_SCANCODE_X, KMOD_LALT), typed("x")}, {}},
+        {"Alt+S and its text", {down(SDL_SCANCODE_S, KMOD_LALT), typed("s")}, {HostCommand::NextScale}},
+        {"Alt+T and its text", {down(SDL_SCANCODE_T, KMOD_LALT), typed("t")}, {HostCommand::SwitchTone}},
+        {"Pause", {down(SDL_SCANCODE_PAUSE)}, {HostCommand::Pause}},
+        {"Alt+P and its text", {down(SDL_SCANCODE_P, KMOD_LALT), typed("p")}, {HostCommand::Pause}},
+        {"held Pause pauses once",
+         {down(SDL_SCANCODE_PAUSE), held(SDL_SCANCODE_PAUSE)},
+         {HostCommand::Pause}},
+        // The volume goes on moving while its key is held, with either Alt.
+        {"Alt+Up held",
+         {down(SDL_SCANCODE_UP, KMOD_LALT), held(SDL_SCANCODE_UP, KMOD_LALT)},
+         {HostCommand::VolumeUp, HostCommand::VolumeUp}},
+        {"right Alt+Down", {down(SDL_SCANCODE_DOWN, KMOD_RALT)}, {HostCommand::VolumeDown}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,8 +222,38 @@ TEST(Keys, TheWindowsOwnKeysNeverReachTheGame) {
         EXPECT_EQ(out.keys, "");
         EXPECT_EQ(out.commands, c.expected);
     }
-    // M and C without Alt are the game's letters.
+    // M and C without Alt are the game's letters, the arrows without Alt its steering.
     EXPECT_EQ(feed({down(SDL_SCANCODE_M), typed("m"), down(SDL_SCANCODE_C), typed("c")}).keys, "mc");
+    EXPECT_EQ(feed({down(SDL_SCANCODE_UP), down(SDL_SCANCODE_DOWN)}).keys, "\x1e\x1f");
+}
+
+TEST(Keys, TheVolumeStepsByTensAndOnlyAKeyOfTheGameOrThePauseKeyEndsAPause) {
+    const struct {
+        int volume;
+        bool up;
+        int expected;
+    } steps[] = {{50, true, 60},  {55, true, 60},   {55, false, 50}, {60, false, 50},
+                 {95, true, 100}, {100, true, 100}, {5, false, 0},   {0, false, 0}};
+    for (const auto& step : steps)
+        EXPECT_EQ(volumeStep(step.volume, step.up), step.expected)
+            << step.volume << (step.up ? " up" : " down");
+
+    const struct {
+        const char* what;
+        KeyAction action;
+        SDL_Scancode scancode;
+        bool repeat;
+        WhilePaused expected;
+    } keys[] = {
+        {"the pause key", {std::nullopt, HostCommand::Pause}, SDL_SCANCODE_PAUSE, false, WhilePaused::GoOn},
+        {"a letter", {}, SDL_SCANCODE_A, false, WhilePaused::GoOn},
+        {"a digit", {KeyEvent{'6', 0}, std::nullopt}, SDL_SCANCODE_KP_6, false, WhilePaused::GoOn},
+        {"F12", {std::nullopt, HostCommand::Screenshot}, SDL_SCANCODE_F12, false, WhilePaused::Command},
+        {"Shift alone", {}, SDL_SCANCODE_LSHIFT, false, WhilePaused::Nothing},
+        {"Alt alone", {}, SDL_SCANCODE_RALT, false, WhilePaused::Nothing},
+        {"the pause key held", {}, SDL_SCANCODE_PAUSE, true, WhilePaused::Nothing},
+    };
+    for (const auto& k : keys) EXPECT_EQ(whilePaused(k.action, k.scancode, k.repeat), k.expected) << k.what;
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ TEST(Package, TheDebianPackageHoldsTheGameItsDataAndDesktopFilesAndDependsOnRunt
     ASSERT_TRUE(depends);
     EXPECT_NE(depends->output.find("libsdl2-2.0-0"), std::string::npos) << depends->output;
     EXPECT_NE(depends->output.find("libpng16-16"), std::string::npos) << depends->output;
+    EXPECT_NE(depends->output.find("libinih1"), std::string::npos) << depends->output;  // the settings
     EXPECT_EQ(depends->output.find("-dev"), std::string::npos) << depends->output;
 
     // lintian finds no error (its warnings and notes are advice).

@@ -98,6 +98,7 @@ class VoyageWindow : public testing::Test {
         argv.insert(argv.end(), options.begin(), options.end());
         auto env = x().environment();
         env.push_back("XDG_DATA_HOME=" + (scratch / "player").string());
+        env.push_back("XDG_CONFIG_HOME=" + (scratch / "config").string());
         env.push_back("BRINEMARK_DATA_DIR=");
         env.push_back("SDL_AUDIODRIVER=dummy");
         env.push_back("LD_PRELOAD=" + kFakeTime.string());
@@ -261,6 +262,18 @@ class VoyageWindow : public testing::Test {
     fs::path scratch;
 };
 
+// Waits until the window's title is one of `titles`; the title as last read.
+std::string titleOnceItIs(const XSession& x, const std::string& window,
+                          const std::vector<std::string>& titles) {
+    std::string name;
+    for (const auto deadline = std::chrono::steady_clock::now() + 30s;
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+        name = x.windowName(window).value_or("");
+        if (std::find(titles.begin(), titles.end(), name) != titles.end()) break;
+    }
+    return name;
+}
+
 struct WindowVoyage {
     const char* name;
     const char* clock;
@@ -391,6 +404,50 @@ TEST_F(VoyageWindow, AWindowKilledInTheMiddleOfAVoyageIsContinuedWhereItWas) {
     EXPECT_EQ(differences(headlessReplay(found[1]).screen, *after), 0);
 }
 
+TEST_F(VoyageWindow, APausedHarbourEntryStandsStillAndItsLogPlaysTheSameVoyage) {
+    // Into the harbour of Kalundborg, steered through its mouth as AHarbourEntryAndThePort is; in
+    // the middle of its steps the window is paused, twice, and goes on as if nothing had been.
+    Child game = startWindow({}, "10:00:02");
+    const auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    size_t logged = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        send(*window, fromChart({{{"1"}}, {{"2"}}, {{"3"}}, {{"6"}}, {{"space"}}, {{"4"}, 300ms}}), logged));
+    for (const char* goOn : {"Pause", "space"}) {
+        SCOPED_TRACE(goOn);
+        ASSERT_TRUE(x().key("Pause"));
+        EXPECT_EQ(titleOnceItIs(x(), *window, {"Brinemark - paused (any key goes on)"}),
+                  "Brinemark - paused (any key goes on)");
+        // The ship moves on every three quarters of a second; paused, nothing moves.
+        const auto before = x().capture(*window, scratch);
+        std::this_thread::sleep_for(2s);
+        const auto after = x().capture(*window, scratch);
+        ASSERT_TRUE(before && after);
+        EXPECT_EQ(differences(*gameArea(*before), *gameArea(*after)), 0) << "the harbour moved while paused";
+        ASSERT_TRUE(x().key(goOn));
+        EXPECT_EQ(titleOnceItIs(x(), *window, {"Brinemark"}), "Brinemark");
+    }
+    // On through the harbour's steps as if nothing had been: the next keys in the middle of them.
+    ASSERT_NO_FATAL_FAILURE(type({"6"}));
+    std::this_thread::sleep_for(2000ms);
+    ASSERT_NO_FATAL_FAILURE(type({"F2"}));
+    logged += 2;
+    ASSERT_NO_FATAL_FAILURE(send(*window, {{{"1"}}}, logged));
+    const auto last = atRest(*window, logged);
+    ASSERT_TRUE(last);
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+    // The log holds the game's keys alone, and plays the voyage to the window's last screen.
+    const auto found = logs();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(keyLines(fileText(found[0])), logged);
+    const Replayed replayed = headlessReplay(found[0]);
+    EXPECT_EQ(replayed.status, 0) << replayed.state;
+    EXPECT_EQ(differences(replayed.screen, *last), 0)
+        << "the replay's screen differs (pictures in " << scratch << ")";
+}
+
 TEST_F(VoyageWindow, WithoutRoomForItsLogTheGamePlaysOnAndSaysWhyOnce) {
     // The voyages directory cannot be made: a file stands where it would be.
     fs::create_directories(playerDir());
@@ -426,18 +483,6 @@ TEST_F(VoyageWindow, WithoutRoomForItsLogTheGamePlaysOnAndSaysWhyOnce) {
     EXPECT_EQ(said.find("--resume"), std::string::npos) << said;
     EXPECT_EQ(fileText(voyagesDir()), "in the way");
     EXPECT_TRUE(fs::exists(playerDir() / "rec.dat"));
-}
-
-// Waits until the window's title is one of `titles`; the title as last read.
-std::string titleOnceItIs(const XSession& x, const std::string& window,
-                          const std::vector<std::string>& titles) {
-    std::string name;
-    for (const auto deadline = std::chrono::steady_clock::now() + 30s;
-         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
-        name = x.windowName(window).value_or("");
-        if (std::find(titles.begin(), titles.end(), name) != titles.end()) break;
-    }
-    return name;
 }
 
 TEST_F(VoyageWindow, AVoyageIsWatchedAtTheSpeedAskedForAndTheHelmTaken) {

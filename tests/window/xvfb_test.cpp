@@ -54,6 +54,7 @@ class RealWindow : public testing::Test {
                        const std::vector<std::string>& more = {}) const {
         auto env = x().environment();
         env.push_back("XDG_DATA_HOME=" + (scratch / "player").string());
+        env.push_back("XDG_CONFIG_HOME=" + (scratch / "config").string());
         env.push_back("BRINEMARK_DATA_DIR=");
         env.push_back("SDL_AUDIODRIVER=dummy");  // the sound card's callback runs, silently
         env.insert(env.end(), more.begin(), more.end());
@@ -106,10 +107,11 @@ class RealWindow : public testing::Test {
         return text;
     }
 
-    std::vector<fs::path> screenshots() const {
+    // The pictures in the folder (F12's own: a Brinemark folder of the pictures folder in HOME).
+    std::vector<fs::path> screenshots(const fs::path& folder) const {
         std::vector<fs::path> found;
         std::error_code error;
-        for (const auto& entry : fs::directory_iterator(scratch / "player" / "brinemark", error))
+        for (const auto& entry : fs::directory_iterator(folder, error))
             if (entry.path().extension() == ".png") found.push_back(entry.path());
         std::sort(found.begin(), found.end());
         return found;
@@ -272,28 +274,37 @@ class RealWindowKeys : public RealWindow {
     Picture title;
 };
 
-TEST_F(RealWindowKeys, F12SavesTheExactScreenBesideTheLastAndTheTitleSaysWhere) {
-    // F12 twice: two pictures of exactly the screen, the second beside the first.
+TEST_F(RealWindowKeys, F12SavesTheExactScreenAndItsEnlargementInThePicturesFolderAndTheTitleSaysWhere) {
+    // F12 twice: two pictures of exactly the screen, each with its 1280x960 enlargement.
+    const fs::path folder = scratch / "home" / "Pictures" / "Brinemark";
     ASSERT_TRUE(x().key("F12"));
     ASSERT_TRUE(x().key("F12"));
     for (auto deadline = std::chrono::steady_clock::now() + 10s;
-         screenshots().size() < 2 && std::chrono::steady_clock::now() < deadline;)
+         screenshots(folder).size() < 4 && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(50ms);
-    const auto shots = screenshots();
-    ASSERT_EQ(shots.size(), 2u);
+    const auto shots = screenshots(folder);
+    ASSERT_EQ(shots.size(), 4u);
     for (const fs::path& shot : shots) {
         const auto picture = testing_x::readPng(shot);
         ASSERT_TRUE(picture) << shot;
-        EXPECT_EQ(picture->width, 320);
-        EXPECT_EQ(picture->height, 200);
-        EXPECT_TRUE(picture->pixels == title.pixels) << shot << " is not the screen";
+        const bool enlarged = shot.stem().string().ends_with("-1280x960");
+        EXPECT_EQ(picture->width, enlarged ? 1280 : 320) << shot;
+        EXPECT_EQ(picture->height, enlarged ? 960 : 200) << shot;
+        // Each pixel the screen's pixel it stands for: 4 wide, 4 or 5 tall in the enlargement.
+        int differing = 0;
+        for (int y = 0; y < picture->height; ++y) {
+            const int row = enlarged ? y * 200 / 960 : y;
+            for (int x = 0; x < picture->width; ++x)
+                differing += picture->pixels[static_cast<size_t>(y * picture->width + x)] !=
+                             title.pixels[static_cast<size_t>(row * 320 + (enlarged ? x / 4 : x))];
+        }
+        EXPECT_EQ(differing, 0) << shot << " is not the screen";
     }
 
-    // F12's title names the picture's place (the player's directory is not below HOME).
+    // F12's title names the picture's place, from "~".
     const auto shotTitle = x().windowName(window).value_or("");
-    EXPECT_TRUE(shotTitle == "Brinemark - screenshot " + shots[0].string() ||
-                shotTitle == "Brinemark - screenshot " + shots[1].string())
-        << shotTitle;
+    EXPECT_EQ(shotTitle.rfind("Brinemark - screenshot ~/Pictures/Brinemark/brinemark-", 0), 0u) << shotTitle;
+    EXPECT_TRUE(shotTitle.ends_with(".png and its 1280x960 enlargement")) << shotTitle;
     titleStillWaits("");
 }
 
@@ -319,6 +330,130 @@ TEST_F(RealWindowKeys, AltMMutesWithANoteInTheTitleAndUnmutesWhenPressedAgain) {
     EXPECT_TRUE(titleBecomes(window, "Brinemark - unmuted", 2s));
     EXPECT_TRUE(titleBecomes(window, "Brinemark", 5s));
     titleStillWaits("");
+}
+
+TEST_F(RealWindowKeys, PauseHoldsTheGameUntilAKeyThatNeverReachesIt) {
+    // Each way into the pause, and each way out: the key that goes on is not the game's, so that
+    // afterwards the title still waits for its first key.
+    const struct {
+        const char* pause;
+        const char* goOn;
+    } ways[] = {{"Pause", "space"}, {"alt+p", "Pause"}, {"Pause", "a"}, {"alt+p", "Return"}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(std::string(way.pause) + " then " + way.goOn);
+        ASSERT_TRUE(x().key(way.pause));
+        EXPECT_TRUE(titleBecomes(window, "Brinemark - paused (any key goes on)", 5s));
+        // A lone modifier goes not on; a window key does its work and the pause stays.
+        ASSERT_TRUE(x().key("shift"));
+        ASSERT_TRUE(x().key("alt+Down"));
+        EXPECT_TRUE(titleBecomes(window, "Brinemark - volume 40", 2s));
+        EXPECT_TRUE(titleBecomes(window, "Brinemark - paused (any key goes on)", 5s));
+        ASSERT_TRUE(x().key("alt+Up"));
+        ASSERT_TRUE(x().key(way.goOn));
+        EXPECT_TRUE(titleBecomes(window, "Brinemark", 5s));
+    }
+    ASSERT_TRUE(showsWithin(window, title, 10s));
+    titleStillWaits("");
+}
+
+TEST_F(RealWindow, SettingsComeFromTheFileTheOptionsWinAndAChangeIsKeptInIt) {
+    // A file with a damaged line, a folder for the screenshots and a scale, started with --mute.
+    const fs::path file = scratch / "config" / "brinemark" / "settings.ini";
+    fs::create_directories(file.parent_path());
+    const std::string shots = (scratch / "shots").string();
+    std::ofstream(file) << "# mine\nvolume = loud\nscale = square\nmuted = no\nscreenshot_folder = " << shots
+                        << "\n";
+    Child game = startProgram(
+        {(kBuild / "brinemark").string(), "--data-dir", testing_x::dataFilesOnly(kBuild).string(), "--mute"});
+    const auto window = x().findWindow("Brinemark \\(muted\\)", 20s);  // a pattern
+    ASSERT_TRUE(window) << "no muted window";
+    ASSERT_TRUE(x().focus(*window));
+    // The damaged line is named once, the file left as it was.
+    const std::string message =
+        "settings.ini line 2: volume is a whole number from 0 to 100, not \"loud\"; it stays 50";
+    std::string log;
+    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+         log.find(message) == std::string::npos && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
+        std::ifstream said(scratch / "game.log");
+        log.assign(std::istreambuf_iterator<char>(said), {});
+    }
+    EXPECT_EQ(log.find(message), log.rfind(message)) << log;
+    EXPECT_NE(log.find(message), std::string::npos) << log;
+    // The window's keys change the settings, each kept in its line; the muting the command line
+    // asked for is not.
+    const struct {
+        const char* key;
+        const char* title;
+        const char* line;
+    } changes[] = {
+        {"alt+Up", "Brinemark - volume 60 (muted)", "volume = 60\n"},
+        {"alt+s", "Brinemark - scale sharp", "scale = sharp\n"},
+        {"alt+t", "Brinemark - tone raw (the bare square wave)", "tone = raw\n"},
+    };
+    std::string expected =
+        "# mine\nvolume = loud\nscale = square\nmuted = no\nscreenshot_folder = " + shots + "\n";
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.key);
+        ASSERT_TRUE(x().key(change.key));
+        EXPECT_TRUE(titleBecomes(*window, change.title, 3s));
+        const std::string key = std::string(change.line).substr(0, std::string(change.line).find(' '));
+        const size_t at = expected.find(key + " = ");
+        if (at == std::string::npos) {
+            expected += change.line;
+        } else {
+            expected.replace(at, expected.find('\n', at) + 1 - at, change.line);
+        }
+        std::string now;
+        for (auto deadline = std::chrono::steady_clock::now() + 5s;
+             now != expected && std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(50ms)) {
+            std::ifstream in(file);
+            now.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        EXPECT_EQ(now, expected);
+    }
+    // A new size of the window is kept once the window keeps it.
+    ASSERT_TRUE(testing_x::runTool({"xdotool", "windowsize", *window, "700", "500"}, x().environment()));
+    expected += "window_size = 700x500\n";
+    std::string now;
+    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+         now != expected && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+        std::ifstream in(file);
+        now.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(now, expected);
+    // The screenshots go where the file says.
+    ASSERT_TRUE(x().key("F12"));
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         screenshots(scratch / "shots").size() < 2 && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(screenshots(scratch / "shots").size(), 2u);
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+}
+
+TEST_F(RealWindow, WithPauseOnFocusLossTheGamePausesWhenAnotherWindowTakesTheKeyboard) {
+    const fs::path file = scratch / "config" / "brinemark" / "settings.ini";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "pause_on_focus_loss = yes\n";
+    Child game = startGame(testing_x::dataFilesOnly(kBuild));
+    const auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    Child other({"xlogo", "-title", "other"}, x().environment(), scratch / "other.log");
+    const auto otherWindow = x().findWindow("other", 20s);
+    ASSERT_TRUE(otherWindow) << "no other window";
+    ASSERT_TRUE(x().focus(*otherWindow));
+    EXPECT_TRUE(titleBecomes(*window, "Brinemark - paused (any key goes on)", 5s));
+    // Back in the window, a key goes on; the game still waits at its title for its own first key.
+    ASSERT_TRUE(x().focus(*window));
+    ASSERT_TRUE(x().key("space"));
+    EXPECT_TRUE(titleBecomes(*window, "Brinemark", 5s));
+    int status = 0;
+    ASSERT_TRUE(showsWithin(*window, headlessScreen("", true, status), 10s));
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
 }
 
 TEST_F(RealWindowKeys, F2IsTheGamesOwnAndTheTitleSaysTheSoundIsOn) {

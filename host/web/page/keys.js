@@ -65,15 +65,22 @@ export function startsGame(key) {
   return !MODIFIERS.includes(key);
 }
 
-// The page's own command for a press, or null: 'fullscreen', 'mute' or 'copy'. These keys never
+// The page's own command for a press, or null: 'fullscreen', 'mute', 'copy', 'pause', 'scale'
+// (the next mode), 'tone', 'louder' or 'quieter', the window's keys for them. These keys never
 // reach the game.
 export function pageCommand(press) {
+  if (press.code === 'Pause') return 'pause';
   if (press.code === 'F11' || (press.altKey && (press.code === 'Enter' || press.code === 'NumpadEnter')))
     return 'fullscreen';
-  // Alt+M and Alt+C take the left Alt only: the right one is AltGr on many layouts.
+  // The window's Alt keys take the left Alt only: the right one is AltGr on many layouts.
   if (press.leftAlt && !press.altGraph) {
     if (press.code === 'KeyM') return 'mute';
     if (press.code === 'KeyC') return 'copy';
+    if (press.code === 'KeyP') return 'pause';
+    if (press.code === 'KeyS') return 'scale';
+    if (press.code === 'KeyT') return 'tone';
+    if (press.code === 'ArrowUp') return 'louder';
+    if (press.code === 'ArrowDown') return 'quieter';
   }
   return null;
 }

@@ -1,10 +1,11 @@
 // Loading the program and the data files, with the fraction the loading bar shows.
 
-// What the page loads before the game can start: the program and the data files, each with the
-// size the bar counts it at until the server gives its real one.
-export function filesToLoad(dataFiles) {
-  return [{name: 'brinemark.wasm', url: 'brinemark.wasm', size: 300000}].concat(
-      dataFiles.map((name) => ({name, url: 'data/' + name, size: 17000})));
+// What the page loads before the game can start: the program and the data files, each with its
+// size as the build lists it (`sizes`, by address), or else a guess until the server gives one.
+export function filesToLoad(dataFiles, sizes = {}) {
+  const sized = (name, url, guess) => ({name, url, size: sizes[url] > 0 ? sizes[url] : guess});
+  return [sized('brinemark.wasm', 'brinemark.wasm', 300000)].concat(
+      dataFiles.map((name) => sized(name, 'data/' + name, 17000)));
 }
 
 // The loading bar's fraction: the bytes received against the files' sizes, never more than whole
@@ -18,11 +19,13 @@ export function loadFailure(name, reason) {
   return 'The game cannot start: its file "' + name + '" did not load: ' + reason + '.';
 }
 
-// A response's body, whole; `onLength` hears the size the server gives (when it gives one) and
-// `onBytes` the length of each part as it comes in.
+// A response's body, whole; `onLength` hears the body's size when the server gives it (a length of
+// a compressed body is not: the parts come in decompressed) and `onBytes` the length of each part
+// as it comes in.
 export async function readBody(response, onLength, onBytes) {
   const size = Number(response.headers.get('Content-Length'));
-  if (size > 0) onLength(size);
+  const encoding = (response.headers.get('Content-Encoding') || 'identity').trim().toLowerCase();
+  if (size > 0 && encoding === 'identity') onLength(size);
   if (!response.body) {
     const bytes = new Uint8Array(await response.arrayBuffer());
     onBytes(bytes.length);

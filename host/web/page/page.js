@@ -5,11 +5,17 @@
 // without the page lives in the modules it imports; this one ties them to the page.
 import {secondsOfDay, timestamp} from './clock.js';
 import {DATA_FILES} from './data_files.js';
+import {FILE_SIZES} from './file_sizes.js';
 import {gameFiles, PLAYER_FILES} from './game_files.js';
+import {startGamepad} from './gamepad.js';
 import {gameKey, pageCommand, pageKeepsKey, panelKey, startsGame, TYPED} from './keys.js';
 import {devicePixels, HEIGHT, SCALE_MODES, scaleModeOf, viewPlacement, WIDTH} from './layout.js';
 import {fetchWithProgress, filesToLoad, loadedFraction, loadFailure} from './loading.js';
+import {PauseClock} from './pause.js';
 import {screenText} from './screen_text.js';
+import {enlarge, LARGE_HEIGHT, LARGE_WIDTH, screenshotNames} from './screenshot.js';
+import {readSettings, SETTINGS_KEY, settingsText} from './settings.js';
+import {SpeakerOutput} from './speaker_output.js';
 
 const $ = (id) => document.getElementById(id);
 const stage = $('stage');
@@ -22,6 +28,29 @@ const prescaledContext = prescaled.getContext('2d');
 
 const params = new URLSearchParams(location.search);
 
+// ---- Settings ---------------------------------------------------------------------------------
+// Kept in the browser's storage; the address's parameters (&scale=, &mute) win for the visit.
+function storedSettings() {
+  try {
+    return localStorage.getItem(SETTINGS_KEY);
+  } catch (error) {
+    return null;  // no storage for this page
+  }
+}
+const settings = readSettings(storedSettings());
+
+function keepSetting(name, value) {
+  settings[name] = value;
+  try {
+    localStorage.setItem(SETTINGS_KEY, settingsText(settings));
+  } catch (error) {
+    // Without storage the setting lasts the visit.
+  }
+}
+
+// The game's clock, which a pause stops.
+const clock = new PauseClock(() => performance.now());
+
 // What the page shows to its tests and to anyone curious: where the game is, and its text.
 const status = {
   phase: 'loading',
@@ -30,10 +59,16 @@ const status = {
   lineInput: false,  // the game reads a line (a name, a quantity)
   screenText: '',
   readableText: '',
+  place: '',  // on the chart, the ship's whereabouts
   exitStatus: null,
   loudest: 0,
+  frames: 0,        // frames shown
+  audioPeriods: 0,  // periods of sound rendered while the game runs
+  paused: false,
+  loaded: 0,  // the loading bar's fraction
 };
 window.brinemark = status;
+status.clock = () => clock.time();
 let runtimeReady = false;  // the program is loaded and its files are in place
 
 function report(line) {
@@ -112,11 +147,11 @@ const progress = $('progress');
 
 async function loadFiles() {
   // The program and the data files; the bar counts their bytes as they come in, against their
-  // sizes as the server gives them (a guess until then).
-  const toLoad = filesToLoad(DATA_FILES);
+  // sizes as the build lists them.
+  const toLoad = filesToLoad(DATA_FILES, FILE_SIZES);
   let received = 0;
   const show = () => {
-    progress.value = loadedFraction(received, toLoad);
+    progress.value = status.loaded = loadedFraction(received, toLoad);
   };
   const sized = (file) => (length) => {
     file.size = length;
@@ -126,6 +161,8 @@ async function loadFiles() {
     received += count;
     show();
   };
+  // The audio thread's module comes with them, so that the sound needs no file when it starts.
+  const worklet = fetchWithProgress('speaker_worklet.js', () => {}, () => {}).catch(() => null);
   const loaded = await Promise.all(toLoad.map(async (file) => {
     try {
       return await fetchWithProgress(file.url, sized(file), counted);
@@ -133,6 +170,9 @@ async function loadFiles() {
       throw new Error(loadFailure(file.name, error.message));
     }
   }));
+  const workletSource = await worklet;
+  if (workletSource)
+    speaker.module = URL.createObjectURL(new Blob([workletSource], {type: 'text/javascript'}));
   return {wasm: loaded[0], data: loaded.slice(1)};
 }
 
@@ -155,7 +195,7 @@ function loadScript(url) {
 }
 
 // ---- The picture ------------------------------------------------------------------------------
-let scaleMode = scaleModeOf(params.get('scale'));
+let scaleMode = params.has('scale') ? scaleModeOf(params.get('scale')) : settings.scale;
 $('scale').value = scaleMode;
 
 function layout() {
@@ -190,68 +230,120 @@ function drawView() {
 function showFrame(pointer) {
   const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, WIDTH * HEIGHT * 4);
   screenContext.putImageData(new ImageData(new Uint8ClampedArray(pixels), WIDTH, HEIGHT), 0, 0);
+  status.frames += 1;
   drawView();
 }
 
 window.addEventListener('resize', layout);
 if (window.ResizeObserver) new ResizeObserver(layout).observe(stage);
-$('scale').addEventListener('change', (event) => {
-  scaleMode = event.target.value;
+function setScaleMode(mode) {
+  scaleMode = mode;
+  $('scale').value = mode;
+  keepSetting('scale', scaleMode);
   layout();
+}
+$('scale').addEventListener('change', (event) => {
+  setScaleMode(event.target.value);
   stage.focus();
 });
 
 // ---- Sound ------------------------------------------------------------------------------------
-let audio = null;
-let muted = params.has('mute');
+let muted = params.has('mute') || settings.muted;
+let volume = settings.volume;
 
-function startAudio() {
-  const Context = window.AudioContext || window.webkitAudioContext;
-  if (!Context) return;
-  try {
-    audio = new Context();
-  } catch (error) {
-    console.warn('brinemark: no sound (' + error.message + ')');
-    return;
-  }
-  // The speaker renders each period at the device's rate when the browser asks for it.
-  const period = 1024;
-  const node = audio.createScriptProcessor(period, 0, 1);
-  let silentSamples = 0;
-  node.onaudioprocess = (event) => {
-    const out = event.outputBuffer.getChannelData(0);
-    if (status.phase !== 'running') {
-      out.fill(0);
-      return;
-    }
-    const at = Module._bmAudioRender(out.length) >> 2;
-    // After a second of silence the audio rests (a running audio graph costs a few per cent of
-    // a core) until the game makes its next sound.
-    silentSamples = Module._bmAudioSilent() ? silentSamples + out.length : 0;
-    if (silentSamples > audio.sampleRate && audio.state === 'running') audio.suspend();
-    const samples = Module.HEAPF32.subarray(at, at + out.length);
-    for (const sample of samples) status.loudest = Math.max(status.loudest, Math.abs(sample));
-    if (muted) {
-      out.fill(0);
-    } else {
-      out.set(samples);
-    }
-  };
-  node.connect(audio.destination);
-  audio.resume();
-}
+// The speaker renders each period the audio asks for, at the audio's rate.
+const speaker = new SpeakerOutput((count) => {
+  if (status.phase !== 'running') return {samples: new Float32Array(count), silent: true};
+  const at = Module._bmAudioRender(count) >> 2;
+  const silent = Module._bmAudioSilent() !== 0;
+  const samples = Module.HEAPF32.slice(at, at + count);
+  for (const sample of samples) status.loudest = Math.max(status.loudest, Math.abs(sample));
+  status.audioPeriods += 1;
+  return {samples, silent};
+});
+status.audio = () => (speaker.context ? speaker.context.state : 'none');
 
 function soundComes() {
-  if (audio && audio.state === 'suspended') audio.resume();
+  speaker.soundComes();
 }
 
-function setMuted(value) {
+// The page's title says whether the game is paused or muted.
+function showTitle() {
+  const notes = [clock.paused ? 'paused' : '', muted ? 'muted' : ''].filter((note) => note);
+  document.title = notes.length ? 'Brinemark (' + notes.join(', ') + ')' : 'Brinemark';
+}
+
+function setMuted(value, keep = true) {
   muted = value;
+  if (keep) keepSetting('muted', muted);
+  speakerSettings();
   $('mute').setAttribute('aria-pressed', String(muted));
   $('mute').textContent = muted ? 'Unmute' : 'Mute';
-  document.title = muted ? 'Brinemark (muted)' : 'Brinemark';
+  showTitle();
 }
-setMuted(muted);
+setMuted(muted, false);
+
+// A line under the picture for a few seconds.
+function note(line) {
+  $('status').textContent = line;
+  setTimeout(() => {
+    if ($('status').textContent === line) $('status').textContent = '';
+  }, 3000);
+}
+
+function setVolume(value) {
+  volume = value;
+  keepSetting('volume', volume);
+  $('volume').value = String(volume);
+  speakerSettings();
+  note('Volume ' + volume);
+}
+$('volume').value = String(volume);
+$('volume').addEventListener('input', (event) => setVolume(Number(event.target.value)));
+
+function setTone(tone) {
+  keepSetting('tone', tone);
+  $('tone').value = tone;
+  speakerSettings();
+}
+$('tone').value = settings.tone;
+$('tone').addEventListener('change', (event) => {
+  setTone(event.target.value);
+  stage.focus();
+});
+
+// The volume, the tone and muting go to the speaker synthesizer (which glides to each, never
+// clicking) once the program is there.
+function speakerSettings() {
+  if (runtimeReady) Module._bmSpeakerSettings(volume, settings.tone === 'raw' ? 1 : 0, muted ? 1 : 0);
+}
+
+// ---- Pause ------------------------------------------------------------------------------------
+// The button, the Pause key and a hidden tab pause the game: its clock, its sound and its
+// animations stand still. The button, the Pause key or any key of the game goes on (that key is
+// not the game's).
+function setPaused(paused) {
+  if (paused === clock.paused || status.phase !== 'running') return;
+  if (paused) {
+    clock.pause();
+  } else {
+    clock.resume();
+    Module._bmSpeakerFadeIn();
+  }
+  speaker.hold(paused);
+  status.paused = paused;
+  $('pause').setAttribute('aria-pressed', String(paused));
+  $('pause').textContent = paused ? 'Go on' : 'Pause';
+  $('paused').hidden = !paused;
+  showTitle();
+  if (paused) note('Paused: a key, Pause or \u201cGo on\u201d goes on.');
+}
+$('pause').addEventListener('click', () => setPaused(!clock.paused));
+$('pause-hidden').checked = settings.pause_on_hidden;
+$('pause-hidden').addEventListener('change', (event) => keepSetting('pause_on_hidden', event.target.checked));
+document.addEventListener('visibilitychange', () => {
+  if (document.visibilityState === 'hidden' && settings.pause_on_hidden) setPaused(true);
+});
 
 // ---- Keys -------------------------------------------------------------------------------------
 const queue = [];
@@ -260,6 +352,11 @@ let leftAlt = false;
 
 function queueKey(packed) {
   if (status.phase !== 'running') return;
+  // A key while paused goes on, and is not the game's.
+  if (clock.paused) {
+    setPaused(false);
+    return;
+  }
   queue.push(packed);
   status.waiting = false;
   if (wake) {
@@ -278,7 +375,8 @@ function waitForKey(milliseconds) {
   return new Promise((resolve) => {
     const timer = setTimeout(() => {
       wake = null;
-      resolve();
+      // A paused game rests until it goes on.
+      clock.running().then(resolve);
     }, milliseconds);
     wake = () => {
       clearTimeout(timer);
@@ -310,10 +408,27 @@ const commands = {
   fullscreen: () => toggleFullscreen(),
   mute: () => setMuted(!muted),
   copy: () => copyScreenText(),
+  pause: () => setPaused(!clock.paused),
+  scale: () => {
+    setScaleMode(SCALE_MODES[(SCALE_MODES.indexOf(scaleMode) + 1) % SCALE_MODES.length]);
+    note('Scale: ' + scaleMode);
+  },
+  tone: () => {
+    setTone(settings.tone === 'raw' ? 'speaker' : 'raw');
+    note(settings.tone === 'raw' ? 'Speaker: the raw square' : 'Speaker: a PC\u2019s loudspeaker');
+  },
+  louder: () => setVolume(Math.min(100, volume + 10)),
+  quieter: () => setVolume(Math.max(0, volume - 10)),
 };
 
 window.addEventListener('keydown', (event) => {
   if (event.code === 'AltLeft') leftAlt = true;
+  // Esc closes the screenshot's links (and does not end the voyage behind them).
+  if (event.key === 'Escape' && $('shots').contains(event.target)) {
+    event.preventDefault();
+    closeScreenshots();
+    return;
+  }
   if (pageKeepsKey(event.key, event.target)) return;
   if (status.phase === 'ready' || status.phase === 'loaded') {
     if (!startsGame(event.key)) return;
@@ -330,6 +445,7 @@ window.addEventListener('keydown', (event) => {
   }
   const key = gameKey(press);
   if (key === null) return;
+
   // F1 opens the game's help, not the browser's; Backspace, the arrows and Space stay in the game.
   event.preventDefault();
   queueKey(key);
@@ -360,6 +476,7 @@ for (const button of document.querySelectorAll('#touch-keys button')) {
 $('typing').addEventListener('submit', (event) => {
   event.preventDefault();
   const field = $('typed');
+  setPaused(false);
   for (const character of Array.from(field.value)) queueKey(TYPED + character.codePointAt(0));
   queueKey(13);
   field.value = '';
@@ -381,6 +498,22 @@ function firstTouch(event) {
 }
 window.addEventListener('pointerdown', firstTouch, {capture: true, passive: true});
 
+// A game controller: its keys are the game's, as the touch panel's are; its Start button is the
+// page's pause.
+startGamepad({
+  sendKey: (key) => {
+    if (status.phase === 'ready' || status.phase === 'loaded') {
+      gate();
+    } else {
+      queueKey(key);
+    }
+  },
+  pause: () => {
+    if ($('pause')) $('pause').click();
+  },
+  panel: $('pad-panel'),
+});
+
 // ---- The buttons ------------------------------------------------------------------------------
 function toggleFullscreen() {
   if (document.fullscreenElement) {
@@ -390,34 +523,52 @@ function toggleFullscreen() {
   }
 }
 
-// The exact 320x200 screen as a PNG.
-function saveScreenshot() {
-  screen.toBlob((blob) => {
-    if (!blob) return;
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = 'brinemark-' + timestamp(new Date()) + '.png';
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  }, 'image/png');
+// The screenshot offers two pictures of the screen as it was when the button was pressed: the
+// exact 320x200 screen, and its 1280x960 enlargement in whole pixels.
+function pngOf(canvas) {
+  return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
 }
+
+async function takeScreenshot() {
+  const exact = document.createElement('canvas');
+  exact.width = WIDTH;
+  exact.height = HEIGHT;
+  exact.getContext('2d').drawImage(screen, 0, 0);
+  const large = document.createElement('canvas');
+  large.width = LARGE_WIDTH;
+  large.height = LARGE_HEIGHT;
+  const pixels = screenContext.getImageData(0, 0, WIDTH, HEIGHT).data;
+  large.getContext('2d').putImageData(new ImageData(enlarge(pixels), LARGE_WIDTH, LARGE_HEIGHT), 0, 0);
+  const names = screenshotNames(timestamp(new Date()));
+  const [exactPng, largePng] = await Promise.all([pngOf(exact), pngOf(large)]);
+  for (const [id, blob, name] of [
+           ['shot-exact', exactPng, names.exact], ['shot-large', largePng, names.large]]) {
+    const link = $(id);
+    if (link.href) URL.revokeObjectURL(link.href);
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+  }
+  $('shots').hidden = false;
+  $('shot-exact').focus();
+}
+
+function closeScreenshots() {
+  if ($('shots').hidden) return;
+  $('shots').hidden = true;
+  stage.focus();
+}
+$('shots-close').addEventListener('click', closeScreenshots);
+for (const id of ['shot-exact', 'shot-large'])
+  $(id).addEventListener('click', () => setTimeout(closeScreenshots, 0));
 
 function currentScreenText() {
   if (!runtimeReady) return '';
-  return screenText(Module.UTF8ToString(Module._bmScreenText()));
+  return screenText(Module.UTF8ToString(Module._bmCopyText()));
 }
 
 function copyScreenText() {
   const text = currentScreenText();
-  const done = () => {
-    const line = 'The screen\u2019s text is copied.';
-    $('status').textContent = line;
-    setTimeout(() => {
-      if ($('status').textContent === line) $('status').textContent = '';
-    }, 3000);
-  };
+  const done = () => note('The screen\u2019s text is copied.');
   if (navigator.clipboard && navigator.clipboard.writeText) {
     navigator.clipboard.writeText(text).then(done, () => fallbackCopy(text, done));
   } else {
@@ -441,7 +592,7 @@ function fallbackCopy(text, done) {
 
 $('fullscreen').addEventListener('click', toggleFullscreen);
 $('mute').addEventListener('click', () => setMuted(!muted));
-$('screenshot').addEventListener('click', saveScreenshot);
+$('screenshot').addEventListener('click', takeScreenshot);
 $('copy').addEventListener('click', copyScreenText);
 for (const button of document.querySelectorAll('#controls button')) {
   // Back to the game after a click, so that the next key is the game's; a button worked from the
@@ -457,27 +608,39 @@ const spoken = $('spoken');
 const readAloud = $('read-aloud');
 readAloud.checked = params.has('read');
 readAloud.addEventListener('change', () => {
-  spoken.textContent = readAloud.checked ? status.readableText : '';
+  spoken.textContent = readAloud.checked ? heard() : '';
 });
 
 function waiting(scripted) {
   status.waiting = !scripted && queue.length === 0;
 }
 
-function waitsForKey(screenText, readableText) {
+// What the reader hears: the screen's text, and on the chart the ship's whereabouts after it.
+function heard() {
+  return status.readableText + (status.place ? status.place + '\n' : '');
+}
+
+function waitsForKey(screenText, readableText, place) {
   status.waits += 1;
   status.screenText = screenText;
   status.readableText = readableText;
-  if (readAloud.checked) spoken.textContent = readableText;
+  status.place = place;
+  if (readAloud.checked) spoken.textContent = heard();
 }
 
 // ---- The program ------------------------------------------------------------------------------
+// The end is said in the live region (in place of the last screen's "Press any key to finish."),
+// shown under the picture so that the last screen stays in view, and the focus goes to "Play
+// again".
 function ended(exitStatus) {
   status.phase = 'ended';
   status.exitStatus = exitStatus;
-  $('ended-text').textContent =
+  const text =
       exitStatus === 2 ? 'The key script of the address is not one the game reads.' : 'The game has ended.';
+  $('ended-text').textContent = text;
+  spoken.textContent = text;
   $('ended').hidden = false;
+  $('again').focus();
 }
 $('again').addEventListener('click', () => location.reload());
 
@@ -489,11 +652,15 @@ function gate() {
   started = true;
   $('gate').hidden = true;
   status.phase = 'running';
-  startAudio();
   stage.focus();
-  const keys = params.get('keys');
-  Module.callMain(keys ? [keys] : []);
+  speaker.open().then(() => {
+    const keys = params.get('keys');
+    Module.callMain(keys ? [keys] : []);
+  });
 }
+// On a touch screen the gate asks for a tap.
+if (window.matchMedia && matchMedia('(pointer: coarse)').matches)
+  $('gate-text').textContent = 'Tap or press a key to start';
 $('gate').addEventListener('pointerdown', (event) => {
   event.preventDefault();
   gate();
@@ -505,6 +672,7 @@ stage.addEventListener('pointerdown', () => stage.focus());
 // and keeps none of it. Keys the game takes as they are pressed insert nothing (their key events
 // are the game's), so nothing is typed twice.
 function takeText(text) {
+  setPaused(false);
   for (const character of Array.from(text)) queueKey(TYPED + character.codePointAt(0));
 }
 // Where the text cursor stands in the screen while it takes text: a browser places it only in
@@ -542,7 +710,9 @@ stage.addEventListener('input', (event) => {
 
 // The page's side of the web host (host/web/web_host.cpp), which the program calls.
 const pageSide = {
-  sampleRate: () => (audio ? audio.sampleRate : 0),
+  now: () => clock.time(),
+  sleep: (milliseconds) => clock.sleep(milliseconds),
+  sampleRate: () => speaker.sampleRate,
   nextKey,
   showFrame,
   waitForKey,
@@ -563,8 +733,6 @@ const pageSide = {
 };
 
 async function start() {
-  if ('serviceWorker' in navigator && !params.has('noworker'))
-    navigator.serviceWorker.register('sw.js').catch(() => {});
   let loaded;
   try {
     const storage = openDatabase().then((opened) => {
@@ -587,6 +755,7 @@ async function start() {
     printErr: (text) => console.warn(text),
     onRuntimeInitialized: () => {
       runtimeReady = true;
+      speakerSettings();
     },
     onAbort: (what) => failLoading('The game stopped: ' + what),
   };
@@ -611,6 +780,10 @@ async function start() {
   $('gate').hidden = false;
   status.phase = 'ready';
   layout();
+  // The offline copy is made once the page has every file: the worker then takes them from the
+  // browser's cache, and the first visit fetches each file once.
+  if ('serviceWorker' in navigator && !params.has('noworker'))
+    navigator.serviceWorker.register('sw.js').catch(() => {});
 }
 
 start();

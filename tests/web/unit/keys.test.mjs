@@ -64,6 +64,13 @@ test('the page\'s own keys are its commands, and only they', () => {
     [{code: 'NumpadEnter', altKey: true, leftAlt: false}, 'fullscreen'],
     [{code: 'KeyM', altKey: true, leftAlt: true}, 'mute'],
     [{code: 'KeyC', altKey: true, leftAlt: true}, 'copy'],
+    [{code: 'Pause', key: 'Pause'}, 'pause'],
+    [{code: 'KeyP', altKey: true, leftAlt: true}, 'pause'],
+    [{code: 'KeyS', altKey: true, leftAlt: true}, 'scale'],
+    [{code: 'KeyT', altKey: true, leftAlt: true}, 'tone'],
+    [{code: 'ArrowUp', altKey: true, leftAlt: true}, 'louder'],
+    [{code: 'ArrowDown', altKey: true, leftAlt: true}, 'quieter'],
+    [{code: 'ArrowUp'}, null],
     // The right Alt is AltGr on many layouts, which types with M and C.
     [{code: 'KeyM', altKey: true, leftAlt: true, altGraph: true}, null],
     [{code: 'KeyC', altKey: true}, null],

@@ -22,11 +22,13 @@ function streamed(parts, length) {
   return new Response(body, {headers: length === undefined ? {} : {'Content-Length': String(length)}});
 }
 
-test('the program and every data file are loaded, each counted at a guess until its size is known', () => {
-  const files = filesToLoad(['one.pic', 'two.dat']);
+test('the program and every data file are loaded, each counted at its listed size or a guess', () => {
+  const files = filesToLoad(['one.pic', 'two.dat'], {'brinemark.wasm': 1234, 'data/two.dat': 56});
   assert.deepEqual(files.map((file) => file.url), ['brinemark.wasm', 'data/one.pic', 'data/two.dat']);
   assert.deepEqual(files.map((file) => file.name), ['brinemark.wasm', 'one.pic', 'two.dat']);
-  assert.ok(files.every((file) => file.size > 0));
+  assert.equal(files[0].size, 1234);
+  assert.ok(files[1].size > 0);
+  assert.equal(files[2].size, 56);
 });
 
 test('the loading bar shows the bytes received against the sizes, never beyond the end', () => {
@@ -35,6 +37,13 @@ test('the loading bar shows the bytes received against the sizes, never beyond t
   for (const [received, fraction] of cases)
     assert.equal(loadedFraction(received, files), fraction, String(received));
 });
+
+// The response with a Content-Encoding as well.
+function withEncoding(response, encoding) {
+  const headers = new Headers(response.headers);
+  headers.set('Content-Encoding', encoding);
+  return new Response(response.body, {headers});
+}
 
 // A response with its body at once, as a browser without streams gives it.
 const whole = {
@@ -48,6 +57,9 @@ test('a body is read whole, its size heard first and each part counted as it com
     ['in parts, with its length', streamed([[1, 2], [3], [4, 5, 6]], 6), [6]],
     ['without a length', streamed([[7, 8], [9]]), []],
     ['at once, without a stream', whole, [3]],
+    // A compressed body's length is not its size: its parts come in decompressed.
+    ['compressed', withEncoding(streamed([[1, 2], [3], [4, 5, 6]], 4), 'gzip'), []],
+    ['not compressed, said so', withEncoding(streamed([[1, 2], [3]], 3), 'identity'), [3]],
   ];
   for (const [what, response, lengths] of cases) {
     const heard = [];

@@ -1,11 +1,12 @@
 // What the page makes of the program's answers: the picture's place on the page, the screen's text
-// to copy, the time of day the game starts at and the screenshot's name.
+// to copy, the time of day the game starts at, the screenshot's names and its enlargement.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
 import {secondsOfDay, timestamp} from '../../../host/web/page/clock.js';
 import {devicePixels, scaleModeOf, viewPlacement} from '../../../host/web/page/layout.js';
 import {screenText} from '../../../host/web/page/screen_text.js';
+import {enlarge, LARGE_HEIGHT, LARGE_WIDTH, screenshotNames} from '../../../host/web/page/screenshot.js';
 
 test('the stage is measured in device pixels, never as none', () => {
   const cases = [
@@ -64,4 +65,28 @@ test('the address\'s clock fixes the time of day, and only a time of day does', 
 test('a screenshot is named by the local time it was taken', () => {
   assert.equal(timestamp(new Date(2024, 0, 2, 3, 4, 5)), '20240102-030405');
   assert.equal(timestamp(new Date(1999, 11, 31, 23, 59, 58)), '19991231-235958');
+});
+
+test('the enlargement is 1280x960, each pixel the screen pixel it covers, 4 wide and 4 or 5 high', () => {
+  // A screen whose every pixel has its own colour: its column in red and green, its row in blue.
+  const screen = new Uint8ClampedArray(320 * 200 * 4);
+  for (let y = 0; y < 200; ++y)
+    for (let x = 0; x < 320; ++x) screen.set([x & 0xFF, x >> 8, y, 255], (y * 320 + x) * 4);
+  const large = enlarge(screen);
+  assert.equal(large.length, LARGE_WIDTH * LARGE_HEIGHT * 4);
+  const heights = new Map();
+  for (let y = 0; y < LARGE_HEIGHT; ++y) {
+    const row = large[(y * LARGE_WIDTH) * 4 + 2];
+    heights.set(row, (heights.get(row) || 0) + 1);
+    for (let x = 0; x < LARGE_WIDTH; x += 7) {
+      const at = (y * LARGE_WIDTH + x) * 4;
+      assert.equal(large[at] + 256 * large[at + 1], Math.floor(x / 4), 'x=' + x + ' y=' + y);
+      assert.equal(large[at + 2], row);
+    }
+  }
+  assert.equal(heights.size, 200, 'every row of the screen is shown');
+  assert.ok([...heights.values()].every((h) => h === 4 || h === 5), 'rows 4 or 5 high');
+  assert.deepEqual(
+      screenshotNames('20270102-063000'),
+      {exact: 'brinemark-20270102-063000.png', large: 'brinemark-20270102-063000-1280x960.png'});
 });
