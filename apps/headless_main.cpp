@@ -222,8 +222,9 @@ bool prepareVoyage(const Options& o, Voyage& voyage, HeadlessHost::Options& host
     const std::string edition =
         gameEdition(kRulesEdition, {kDataFiles.begin(), kDataFiles.end()}, probe.files());
     if (edition != voyage.edition) {
-        std::cerr << "brinemark-headless: " << *o.voyage << " was played on another edition of the game ("
-                  << voyage.edition << "; the data in " << o.dir.string() << " make " << edition << ")\n";
+        std::cerr << "brinemark-headless: " << quotedText(*o.voyage, 4096)
+                  << " was played on another edition of the game (" << quotedText(voyage.edition)
+                  << "; the data in " << o.dir.string() << " make " << edition << ")\n";
         return false;
     }
     return true;

@@ -135,8 +135,9 @@ void BM_ReplayVoyageHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplayVoyageHeadless)
     ->Arg(1250)
-    ->Arg(2500)
     ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
@@ -169,10 +170,64 @@ void BM_CatchUpVoyage(benchmark::State& state) {
 }
 BENCHMARK(BM_CatchUpVoyage)
     ->Arg(1250)
-    ->Arg(2500)
     ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// A log from someone else that asks for as many steps as it may: each of its keys the most steps
+// after the one before that a log may ask for. Played headless, it takes time in proportion to
+// its keys, however hostile.
+void BM_ReplayLogAtTheStepBound(benchmark::State& state) {
+    const auto keys = static_cast<uint64_t>(state.range(0));
+    std::string log = "brinemark voyage 2\nedition bench\nclock 10:00:07\nmodel FF\nrecord none\n";
+    for (uint64_t i = 1; i <= keys; ++i) log += std::to_string(i * kVoyageStepsBetweenKeys) + " 36 00\n";
+    log += "closed " + std::to_string((keys + 1) * kVoyageStepsBetweenKeys) + "\n";
+    const fs::path dir = dataDirectory();
+    const double before = peakMegabytes();
+    for (auto _ : state) {
+        const Voyage voyage = std::get<Voyage>(parseVoyage(log));
+        fs::remove(dir / "rec.dat");
+        HeadlessHost host(HeadlessHost::Options{dir, "10:00:07", voyage.model, false, false});
+        Machine machine(host);
+        VoyagePlayer player(voyage, [] { throw HostStop{0}; });
+        machine.keyboard().setFeed(&player);
+        host.setIdle([&player] { player.gameWaits(); });
+        Game game(machine);
+        try {
+            runGame(game);
+        } catch (const HostStop&) {
+        }
+        machine.keyboard().setFeed(nullptr);
+        state.counters["steps"] = static_cast<double>(machine.keyboard().steps());
+    }
+    state.counters["peak_growth_mb"] = peakMegabytes() - before;
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReplayLogAtTheStepBound)
+    ->Arg(10)
+    ->Arg(40)
+    ->Arg(160)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// Logs that are no logs: one byte past the size limit, a line past the line limit. Each is
+// refused having read no more than the limit.
+void BM_RefuseOversizedLog(benchmark::State& state) {
+    const bool oneLine = state.range(0) == 1;
+    const std::string text =
+        oneLine ? "brinemark voyage 2\nrecord " + std::string(kVoyageLineLimit + 1, '0') + "\n"
+                : std::string(kVoyageSizeLimit + 1, '\n');
+    const double before = peakMegabytes();
+    for (auto _ : state) {
+        auto result = parseVoyage(text);
+        if (!std::holds_alternative<VoyageError>(result)) state.SkipWithError("an oversized log was read");
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["peak_growth_mb"] = peakMegabytes() - before;
+}
+BENCHMARK(BM_RefuseOversizedLog)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The log of an hour: its size over the time the voyage took on the clock.
 void BM_LogSizePerHour(benchmark::State& state) {

@@ -11,6 +11,13 @@ constexpr Nanos kMillisecond = 1000000;
 // the fastest replay shows a frame this often.
 constexpr Nanos kPumpInterval = 10 * kMillisecond;
 constexpr Nanos kFrameInterval = 33 * kMillisecond;
+// A replay that takes longer than this says how far it is, this often.
+constexpr Nanos kProgressAfter = 500 * kMillisecond;
+constexpr Nanos kProgressInterval = 200 * kMillisecond;
+// In a log that gives its keys no times, the game waits this long for each key, at 1x.
+constexpr Nanos kUntimedKeyWait = 250 * kMillisecond;
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kEsc = 27;
 
 VoyagePace faster(VoyagePace pace) {
     switch (pace) {
@@ -64,6 +71,7 @@ VoyageHost::VoyageHost(Host& inner, std::string clock, uint8_t model)
     realBase_ = inner_.now();
     base_ = realBase_;
     virtual_ = realBase_;
+    origin_ = realBase_;
 }
 
 VoyageHost::~VoyageHost() {
@@ -88,6 +96,7 @@ void VoyageHost::play(const Voyage& voyage, VoyagePace pace, bool watching) {
         }
     });
     if (keyboard_ != nullptr) keyboard_->setFeed(player_.get());
+    realStart_ = inner_.now();
     setPace(pace);
 }
 
@@ -96,11 +105,15 @@ void VoyageHost::connect(Keyboard& keyboard) {
     if (player_ && !live_) keyboard.setFeed(player_.get());
 }
 
-void VoyageHost::record(VoyageWriter writer, const std::string& head, const std::vector<VoyageKey>& before) {
+void VoyageHost::record(VoyageWriter writer, const std::vector<VoyageKey>& before) {
     writer_ = std::move(writer);
-    writer_.write(head);
     for (const VoyageKey& key : before) writer_.write(voyageKeyLine(key));
-    if (keyboard_ != nullptr) recorder_ = std::make_unique<VoyageRecorder>(*keyboard_, writer_);
+    if (keyboard_ != nullptr)
+        recorder_ = std::make_unique<VoyageRecorder>(*keyboard_, writer_, [this] { return voyageMillis(); });
+}
+
+int64_t VoyageHost::voyageMillis() {
+    return std::max<Nanos>(now() - origin_, 0) / kMillisecond;
 }
 
 void VoyageHost::takeHelm() {
@@ -114,13 +127,34 @@ void VoyageHost::takeHelm() {
     if (frame_ && !frameShown_) inner_.present(*frame_);
     frameShown_ = true;
     inner_.showNote({});
-    if (newLog_ && voyage_ != nullptr) record(newLog_(), voyageHeader(*voyage_), player_->played());
+    if (player_) {
+        // The voyage's clock goes on from the last key played, however fast it was played.
+        const std::vector<VoyageKey> played = player_->played();
+        int64_t last = 0;
+        for (const VoyageKey& key : played) last = std::max(last, key.millis);
+        origin_ = now() - last * kMillisecond;
+    }
+    if (newLog_ && voyage_ != nullptr) {
+        Voyage head = *voyage_;
+        head.keys.clear();
+        head.end = VoyageEnd::Open;
+        head.clock = clock_;
+        record(newLog_(head), player_->played());
+    }
     if (atHelm_) atHelm_();
+}
+
+void VoyageHost::awaitChoiceAtEnd() {
+    if (live_) return;
+    gameOver_ = true;
+    ended_ = true;
+    setPaused(true);
+    holdWhilePaused();
 }
 
 bool VoyageHost::endLog(VoyageEnd end) {
     if (!writer_.writing() || keyboard_ == nullptr) return false;
-    writer_.write(voyageEndLine(end, keyboard_->steps()));
+    writer_.write(voyageEndLine(end, keyboard_->steps(), voyageMillis()));
     recorder_.reset();
     const bool written = writer_.writing();
     VoyageWriter closed = std::move(writer_);
@@ -176,7 +210,7 @@ void VoyageHost::updateNote() {
     if (live_) return;
     std::string note = paceNote(pace_);
     if (ended_) {
-        note += ", ended (Enter takes the helm)";
+        note = gameOver_ ? "replay ended: Esc closes" : "replay ended: Enter takes the helm, Esc closes";
     } else if (paused_) {
         note += ", paused";
     }
@@ -191,7 +225,40 @@ void VoyageHost::keepWindowAlive() {
     const Nanos real = inner_.now();
     if (real - lastPump_ < kPumpInterval) return;
     lastPump_ = real;
+    showProgress();
     inner_.onPoll();
+}
+
+void VoyageHost::showProgress() {
+    if (live_ || ended_ || player_ == nullptr || voyage_ == nullptr || voyage_->keys.empty()) return;
+    const Nanos real = inner_.now();
+    if (real - realStart_ < kProgressAfter || real - lastProgress_ < kProgressInterval) return;
+    lastProgress_ = real;
+    const size_t percent = player_->playedCount() * 100 / voyage_->keys.size();
+    inner_.showNote(paceNote(pace_) + " " + std::to_string(percent) + "% (Esc stops)");
+}
+
+void VoyageHost::paceKeyWait() {
+    const VoyageKey* next = player_->nextKey();
+    if (next == nullptr) {
+        inner_.onPoll();
+        return;
+    }
+    Nanos due = 0;
+    if (next->millis >= 0) {
+        due = origin_ + next->millis * kMillisecond;
+    } else {
+        if (waitingFor_ != player_->playedCount()) {
+            waitingFor_ = player_->playedCount();
+            waitingSince_ = now();
+        }
+        due = waitingSince_ + kUntimedKeyWait;
+    }
+    if (now() < due) {
+        inner_.waitUntil(toReal(due));
+    } else {
+        inner_.onPoll();
+    }
 }
 
 Nanos VoyageHost::toReal(Nanos time) const {
@@ -241,6 +308,9 @@ void VoyageHost::idle() {
     if (player_ && !live_) player_->gameWaits();
     if (fast()) {
         keepWindowAlive();
+    } else if (playing() && !paused_) {
+        // Paced by the voyage's own time, whether or not the window has events.
+        paceKeyWait();
     } else {
         inner_.idle();
     }
@@ -282,19 +352,27 @@ void VoyageHost::Controls::press(KeyEvent key) {
         h.handOn(key);
         return;
     }
+    // Esc stops a replay or the catching up; nothing has been written.
+    if (key.character == kEsc) throw HostStop{0};
     if (!h.watching_) return;  // while catching up the player waits
+    if (h.ended_) {
+        // At the end only the player's choice: the helm (of a game still going) or closing.
+        if (key.character == kEnter && h.gameOver_) throw HostStop{0};
+        if (key.character == kEnter) h.takeHelm();
+        return;
+    }
     switch (key.character) {
         case '+':
         case '=':
-            if (!h.ended_) h.setPace(faster(h.pace_));
+            h.setPace(faster(h.pace_));
             break;
         case '-':
-            if (!h.ended_) h.setPace(slower(h.pace_));
+            h.setPace(slower(h.pace_));
             break;
         case ' ':
-            if (!h.ended_) h.setPaused(!h.paused_);
+            h.setPaused(!h.paused_);
             break;
-        case 13:
+        case kEnter:
             h.takeHelm();
             break;
         default:

@@ -4,6 +4,7 @@
 // apart, so that watching a voyage never changes the player's files. The game never knows.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -61,17 +62,34 @@ class VoyageHost : public Host {
     VoyageHost& operator=(const VoyageHost&) = delete;
 
     // Plays `voyage` (kept by the caller while this host lives) back at `pace`: its keys go to the
-    // keyboard at their steps; the player's keys change the pace (+ and -), pause (Space) or take
-    // the helm (Enter) when `watching`. The game's writes are kept apart until the helm is taken.
+    // keyboard at their steps, paced by the times the log gives them (or, where it gives none, a
+    // moment at each of the game's waits for a key); the player's keys change the pace (+ and
+    // -), pause (Space) or take the helm (Enter) when `watching`. The game's writes are kept
+    // apart until the helm is taken. A replay or catching up that takes more than a moment shows
+    // how far it is in the title, and Esc stops it.
     void play(const Voyage& voyage, VoyagePace pace, bool watching);
     // Connects the machine's keyboard (once the machine is made).
     void connect(Keyboard& keyboard);
-    // From now on every key of the player is written into `writer` (which this host keeps), after
-    // the log's head and `before`, the keys of the voyage so far.
-    void record(VoyageWriter writer, const std::string& head, const std::vector<VoyageKey>& before = {});
-    // Where the log goes on when the player takes the helm of a played voyage: a new log that holds
-    // the old one's head and keys so far.
-    void setNewLog(std::function<VoyageWriter()> newLog) { newLog_ = std::move(newLog); }
+    // From now on every key of the player is written into `writer` (which this host keeps, its
+    // head written), after `before`, the keys of the voyage so far, each key with its time.
+    void record(VoyageWriter writer, const std::vector<VoyageKey>& before = {});
+    // The same, writing the log's head first (for a writer that has none yet).
+    void record(VoyageWriter writer, const std::string& head, const std::vector<VoyageKey>& before = {}) {
+        writer.write(head);
+        record(std::move(writer), before);
+    }
+    // Where the log goes on when the player takes the helm of a played voyage: a new log with the
+    // head given (the played one's, with the time of day if the game has asked since), written by
+    // `newLog`, which names in it the log continued; then the keys so far.
+    void setNewLog(std::function<VoyageWriter(const Voyage& head)> newLog) { newLog_ = std::move(newLog); }
+    // The same for a `newLog` that only opens the log: the head is written into it here.
+    void setNewLog(std::function<VoyageWriter()> newLog) {
+        newLog_ = [open = std::move(newLog)](const Voyage& head) {
+            VoyageWriter writer = open();
+            writer.write(voyageHeader(head));
+            return writer;
+        };
+    }
     // Runs when a played voyage has come to its end, before the replay pauses or the helm is given.
     void setAtEnd(std::function<void()> atEnd) { atEnd_ = std::move(atEnd); }
     // Runs when the player has taken the helm.
@@ -87,6 +105,11 @@ class VoyageHost : public Host {
     Keyboard* keyboard() const { return keyboard_; }
     // Writes the end line of the log being written and closes it; false when none was written.
     bool endLog(VoyageEnd end);
+    // A watched voyage whose game came to its end: its last screen is shown and the player's
+    // choice awaited (Esc or Enter closes).
+    void awaitChoiceAtEnd();
+    // The time on the voyage's own clock, in milliseconds from its start, as its log gives keys.
+    int64_t voyageMillis();
 
     void attachKeys(KeySink* sink) override;
     Nanos now() override;
@@ -128,6 +151,9 @@ class VoyageHost : public Host {
     Nanos toReal(Nanos time) const;
     void updateNote();
     void handOn(KeyEvent key);
+    // The game waits for a key in a watched replay: the next key is due at its time.
+    void paceKeyWait();
+    void showProgress();
 
     Host& inner_;
     std::string clock_;
@@ -140,7 +166,7 @@ class VoyageHost : public Host {
     std::unique_ptr<VoyagePlayer> player_;
     bool watching_ = false;
     bool live_ = true;
-    std::function<VoyageWriter()> newLog_;
+    std::function<VoyageWriter(const Voyage&)> newLog_;
     std::function<void()> atHelm_;
     std::function<void()> atEnd_;
     VoyageWriter writer_;
@@ -159,6 +185,15 @@ class VoyageHost : public Host {
     Nanos lastFrame_ = 0;
     std::optional<FrameView> frame_;  // the last frame the game showed
     bool frameShown_ = true;
+    bool gameOver_ = false;  // the watched game has come to its end: nothing to take the helm of
+    // The voyage's own clock starts here (its keys' times count from it).
+    Nanos origin_ = 0;
+    // For a log without times: the key being waited for, and since when the game waits for it.
+    size_t waitingFor_ = SIZE_MAX;
+    Nanos waitingSince_ = 0;
+    // Progress: when the replay began on the real clock, and when the title last said how far.
+    Nanos realStart_ = 0;
+    Nanos lastProgress_ = 0;
 };
 
 }  // namespace bm

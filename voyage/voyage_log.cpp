@@ -57,61 +57,179 @@ bool validClock(std::string_view t) {
     return (t[0] - '0') * 10 + (t[1] - '0') < 24 && t[3] < '6' && t[6] < '6';
 }
 
-// One line of the log into the voyage; the message says what is wrong with it.
-std::optional<std::string> readLine(std::string_view line, Voyage& voyage, bool& ended) {
-    const std::vector<std::string_view> w = words(line);
-    if (ended) return "a line after the end of the voyage";
-    if (!w[0].empty() && w[0].front() >= '0' && w[0].front() <= '9') {
-        const auto step = parseCount(w[0]);
-        const auto character = w.size() == 3 ? parseHexByte(w[1]) : std::nullopt;
-        const auto scanCode = w.size() == 3 ? parseHexByte(w[2]) : std::nullopt;
-        if (!step || !character || !scanCode) return "not a key";
-        if (!voyage.keys.empty() && *step < voyage.keys.back().step) return "a key before the one above it";
-        voyage.keys.push_back(VoyageKey{*step, KeyEvent{*character, *scanCode}});
-        return std::nullopt;
-    }
-    if ((w[0] == "closed" || w[0] == "over") && w.size() == 2) {
-        const auto step = parseCount(w[1]);
-        if (!step) return "not a step count";
-        voyage.end = w[0] == "over" ? VoyageEnd::Over : VoyageEnd::Closed;
-        voyage.endStep = *step;
-        ended = true;
-        return std::nullopt;
-    }
-    return "not a line of a voyage log";
+// "2026-12-24 18:30:07"
+bool validBegan(std::string_view t) {
+    if (t.size() != 19 || t[4] != '-' || t[7] != '-' || t[10] != ' ') return false;
+    for (const size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+        if (t[i] < '0' || t[i] > '9') return false;
+    return validClock(t.substr(11));
 }
 
-std::optional<std::string> readHeaderLine(std::string_view line, Voyage& voyage) {
-    const std::vector<std::string_view> w = words(line);
-    if (w.size() != 2) return "not a line of the log's head";
-    if (w[0] == "edition") {
-        voyage.edition = w[1];
-    } else if (w[0] == "clock") {
-        if (!validClock(w[1])) return "not a time of day";
-        voyage.clock = w[1];
-    } else if (w[0] == "model") {
-        const auto model = parseHexByte(w[1]);
-        if (!model) return "not a model byte";
-        voyage.model = *model;
-    } else if (w[0] == "record") {
-        if (w[1] == "none") return std::nullopt;
-        if (w[1] == "empty") {
-            voyage.record.emplace();
+std::optional<int64_t> parseMillis(std::string_view text) {
+    const auto value = parseCount(text);
+    if (!value || *value > (uint64_t{1} << 50)) return std::nullopt;
+    return static_cast<int64_t>(*value);
+}
+
+// Reads the log line by line, keeping what each says and what it must be followed by.
+class LogReader {
+  public:
+    std::optional<std::string> firstLine(std::string_view line) {
+        if (line.substr(0, kVersionLine.size()) != kVersionLine) return "not a voyage log";
+        const std::string_view number = line.substr(kVersionLine.size());
+        const auto version = parseCount(number);
+        if (!version || *version < 1 || *version > static_cast<uint64_t>(kVoyageVersion))
+            return "a voyage log of version \"" + quotedText(number, 20) +
+                   "\", which this edition cannot read (it reads versions 1 to " +
+                   std::to_string(kVoyageVersion) + ")";
+        voyage_.version = static_cast<int>(*version);
+        return std::nullopt;
+    }
+
+    std::optional<std::string> line(std::string_view line) {
+        if (ended_) return "a line after the end of the voyage";
+        const std::string_view word = line.substr(0, line.find(' '));
+        if (word == "clock") {
+            // Given when the game first asked for the time, in the head or among the keys.
+            if (!voyage_.clock.empty()) return "a second time of day";
+            return headLine(line);
+        }
+        if (isHeadWord(word)) return inHead_ ? headLine(line) : "a line of the head among the keys";
+        const bool bodyWord = (!word.empty() && word.front() >= '0' && word.front() <= '9') ||
+                              word == "closed" || word == "over";
+        if (inHead_ && !bodyWord) return "not a line of the log's head: \"" + quotedText(line) + "\"";
+        if (inHead_) {
+            if (auto missing = headIncomplete()) return missing;
+            inHead_ = false;
+        }
+        return bodyLine(line);
+    }
+
+    // What the head lacks, or nothing.
+    std::optional<std::string> headIncomplete() const {
+        if (!haveEdition_) return "the log's head is incomplete (it has no edition line)";
+        if (!haveModel_) return "the log's head is incomplete (it has no model line)";
+        if (!haveRecord_) return "the log's head is incomplete (it has no record line)";
+        return std::nullopt;
+    }
+
+    Voyage take() { return std::move(voyage_); }
+
+  private:
+    bool isHeadWord(std::string_view word) const {
+        if (word == "edition" || word == "model" || word == "record") return true;
+        return voyage_.version >= 2 && (word == "number" || word == "began" || word == "continues");
+    }
+
+    std::optional<std::string> headLine(std::string_view line) {
+        const size_t space = line.find(' ');
+        if (space == std::string_view::npos) return "not a line of the log's head";
+        const std::string_view word = line.substr(0, space);
+        const std::string_view value = line.substr(space + 1);
+        const bool single = value.find(' ') == std::string_view::npos && !value.empty();
+        auto once = [](bool& seen) {
+            const bool again = seen;
+            seen = true;
+            return again;
+        };
+        if (word == "edition") {
+            if (once(haveEdition_)) return "a second edition line";
+            if (!single) return "not an edition";
+            voyage_.edition = value;
+        } else if (word == "clock") {
+            if (!validClock(value)) return "not a time of day";
+            voyage_.clock = value;
+        } else if (word == "model") {
+            if (once(haveModel_)) return "a second model line";
+            const auto model = parseHexByte(value);
+            if (!model) return "not a model byte";
+            voyage_.model = *model;
+        } else if (word == "number") {
+            if (once(haveNumber_)) return "a second number line";
+            const auto number = parseCount(value);
+            if (!number || *number == 0) return "not a voyage's number";
+            voyage_.number = *number;
+        } else if (word == "began") {
+            if (once(haveBegan_)) return "a second began line";
+            if (!validBegan(value)) return "not a date and time";
+            voyage_.began = value;
+        } else if (word == "continues") {
+            if (once(haveContinues_)) return "a second continues line";
+            if (!single || value.find('/') != std::string_view::npos) return "not the name of a log";
+            voyage_.continues = value;
+        } else {
+            if (once(haveRecord_)) return "a second record line";
+            return recordLine(value);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string> recordLine(std::string_view value) {
+        if (value == "none") return std::nullopt;
+        if (value == "empty") {
+            voyage_.record.emplace();
             return std::nullopt;
         }
-        if (w[1].size() % 2 != 0) return "not the bytes of a record file";
+        if (value.empty() || value.size() % 2 != 0) return "not the bytes of a record file";
         std::vector<uint8_t> bytes;
-        for (size_t i = 0; i < w[1].size(); i += 2) {
-            const auto byte = parseHexByte(w[1].substr(i, 2));
+        bytes.reserve(value.size() / 2);
+        for (size_t i = 0; i < value.size(); i += 2) {
+            const auto byte = parseHexByte(value.substr(i, 2));
             if (!byte) return "not the bytes of a record file";
             bytes.push_back(*byte);
         }
-        voyage.record = std::move(bytes);
-    } else {
-        return "not a line of the log's head";
+        voyage_.record = std::move(bytes);
+        return std::nullopt;
     }
-    return std::nullopt;
-}
+
+    uint64_t lastStep() const { return voyage_.keys.empty() ? 0 : voyage_.keys.back().step; }
+
+    std::optional<std::string> bodyLine(std::string_view line) {
+        const std::vector<std::string_view> w = words(line);
+        const bool timed = voyage_.version >= 2;
+        if (!w[0].empty() && w[0].front() >= '0' && w[0].front() <= '9') {
+            const auto step = parseCount(w[0]);
+            const bool shape = w.size() == 3 || (timed && w.size() == 4);
+            const auto character = shape ? parseHexByte(w[1]) : std::nullopt;
+            const auto scanCode = shape ? parseHexByte(w[2]) : std::nullopt;
+            const auto millis = w.size() == 4 ? parseMillis(w[3]) : std::optional<int64_t>(-1);
+            if (!step || !character || !scanCode || !millis) return "not a key";
+            if (*step < lastStep()) return "a key before the one above it";
+            if (*step - lastStep() > kVoyageStepsBetweenKeys) return tooFar(*step);
+            voyage_.keys.push_back(VoyageKey{*step, KeyEvent{*character, *scanCode}, *millis});
+            return std::nullopt;
+        }
+        if ((w[0] == "closed" || w[0] == "over") && (w.size() == 2 || (timed && w.size() == 3))) {
+            const auto step = parseCount(w[1]);
+            const auto millis = w.size() == 3 ? parseMillis(w[2]) : std::optional<int64_t>(-1);
+            if (!step || !millis) return "not a step count";
+            if (*step < lastStep()) return "the end of the voyage before its last key";
+            if (*step - lastStep() > kVoyageStepsBetweenKeys) return tooFar(*step);
+            voyage_.end = w[0] == "over" ? VoyageEnd::Over : VoyageEnd::Closed;
+            voyage_.endStep = *step;
+            voyage_.endMillis = *millis;
+            ended_ = true;
+            return std::nullopt;
+        }
+        return "not a line of a voyage log: \"" + quotedText(line) + "\"";
+    }
+
+    std::string tooFar(uint64_t step) const {
+        return std::to_string(step - lastStep()) + " steps after " +
+               (voyage_.keys.empty() ? std::string("the start") : std::string("the key above it")) +
+               ", more than play makes between two keys (" + std::to_string(kVoyageStepsBetweenKeys) + ")";
+    }
+
+    Voyage voyage_;
+    bool inHead_ = true;
+    bool ended_ = false;
+    bool haveEdition_ = false;
+    bool haveModel_ = false;
+    bool haveRecord_ = false;
+    bool haveNumber_ = false;
+    bool haveBegan_ = false;
+    bool haveContinues_ = false;
+};
 
 uint64_t fnv1a(uint64_t hash, std::string_view bytes) {
     for (const char c : bytes) {
@@ -126,6 +244,9 @@ uint64_t fnv1a(uint64_t hash, std::string_view bytes) {
 std::string voyageHeader(const Voyage& voyage) {
     std::string text = std::string(kVersionLine) + std::to_string(kVoyageVersion) + "\n";
     text += "edition " + voyage.edition + "\n";
+    if (voyage.number != 0) text += "number " + std::to_string(voyage.number) + "\n";
+    if (!voyage.began.empty()) text += "began " + voyage.began + "\n";
+    if (!voyage.continues.empty()) text += "continues " + voyage.continues + "\n";
     if (!voyage.clock.empty()) text += voyageClockLine(voyage.clock);
     text += "model " + hexByte(voyage.model) + "\n";
     if (!voyage.record) {
@@ -145,79 +266,104 @@ std::string voyageClockLine(const std::string& clock) {
 }
 
 std::string voyageKeyLine(const VoyageKey& key) {
-    return std::to_string(key.step) + " " + hexByte(key.key.character) + " " + hexByte(key.key.scanCode) +
-           "\n";
+    std::string line =
+        std::to_string(key.step) + " " + hexByte(key.key.character) + " " + hexByte(key.key.scanCode);
+    if (key.millis >= 0) line += " " + std::to_string(key.millis);
+    return line + "\n";
 }
 
-std::string voyageEndLine(VoyageEnd end, uint64_t step) {
-    return std::string(end == VoyageEnd::Over ? "over " : "closed ") + std::to_string(step) + "\n";
+std::string voyageEndLine(VoyageEnd end, uint64_t step, int64_t millis) {
+    std::string line = std::string(end == VoyageEnd::Over ? "over " : "closed ") + std::to_string(step);
+    if (millis >= 0) line += " " + std::to_string(millis);
+    return line + "\n";
+}
+
+int64_t voyageLength(const Voyage& voyage) {
+    if (voyage.end != VoyageEnd::Open && voyage.endMillis >= 0) return voyage.endMillis;
+    for (auto it = voyage.keys.rbegin(); it != voyage.keys.rend(); ++it)
+        if (it->millis >= 0) return it->millis;
+    return -1;
+}
+
+std::string quotedText(std::string_view text, size_t longest) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i == longest) return out + "...";
+        const auto c = static_cast<uint8_t>(text[i]);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += kDigits[c >> 4];
+            out += kDigits[c & 15];
+        }
+    }
+    return out;
 }
 
 std::variant<Voyage, VoyageError> parseVoyage(std::string_view text) {
-    Voyage voyage;
+    if (text.size() > kVoyageSizeLimit)
+        return VoyageError{"not a voyage log (larger than " + std::to_string(kVoyageSizeLimit >> 20) +
+                           " MB)"};
     // A last line without its line end was cut off while it was written.
     const size_t whole = text.rfind('\n');
     text = whole == std::string_view::npos ? std::string_view{} : text.substr(0, whole + 1);
+    LogReader reader;
     size_t lineNumber = 0;
-    bool inHead = true;
-    bool ended = false;
-    bool haveEdition = false;
     size_t begin = 0;
     while (begin < text.size()) {
         const size_t end = text.find('\n', begin);
         std::string_view line = text.substr(begin, end - begin);
         begin = end + 1;
         ++lineNumber;
+        if (line.size() > kVoyageLineLimit)
+            return VoyageError{"line " + std::to_string(lineNumber) + ": longer than " +
+                               std::to_string(kVoyageLineLimit) + " characters"};
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (lineNumber == 1) {
-            if (line.substr(0, kVersionLine.size()) != kVersionLine) return VoyageError{"not a voyage log"};
-            const auto version = parseCount(line.substr(kVersionLine.size()));
-            if (!version || *version != static_cast<uint64_t>(kVoyageVersion))
-                return VoyageError{"a voyage log of version " +
-                                   std::string(line.substr(kVersionLine.size())) +
-                                   ", which this edition cannot read (it reads version " +
-                                   std::to_string(kVoyageVersion) + ")"};
-            continue;
-        }
-        const std::string_view word = line.substr(0, line.find(' '));
-        const bool headLine = word == "edition" || word == "model" || word == "record";
-        std::optional<std::string> problem;
-        if (word == "clock") {
-            // Given when the game first asked for the time, in the head or among the keys.
-            if (ended) {
-                problem = "a line after the end of the voyage";
-            } else if (!voyage.clock.empty()) {
-                problem = "a second time of day";
-            } else {
-                problem = readHeaderLine(line, voyage);
-            }
-        } else if (headLine) {
-            problem = inHead ? readHeaderLine(line, voyage) : "a line of the head among the keys";
-            if (word == "edition") haveEdition = true;
-        } else {
-            if (!haveEdition) return VoyageError{"the log's head is incomplete"};
-            inHead = false;
-            problem = readLine(line, voyage, ended);
-        }
+        const std::optional<std::string> problem =
+            lineNumber == 1 ? reader.firstLine(line) : reader.line(line);
+        if (problem && lineNumber == 1) return VoyageError{*problem};
         if (problem) return VoyageError{"line " + std::to_string(lineNumber) + ": " + *problem};
     }
     if (lineNumber == 0) return VoyageError{"not a voyage log (it is empty or cut off in its first line)"};
-    if (!haveEdition) return VoyageError{"the log's head is incomplete (cut off before its first key)"};
-    return voyage;
+    // A head without a key after it may have been cut off while it was written.
+    if (const auto missing = reader.headIncomplete())
+        return VoyageError{*missing + ", cut off before its first key"};
+    return reader.take();
 }
 
 std::variant<Voyage, VoyageError> readVoyageFile(const std::filesystem::path& path) {
+    const std::string shown = quotedText(path.string(), 4096);
+    auto refused = [&shown](const std::string& why) { return VoyageError{shown + ": " + why}; };
     std::error_code kindError;
     const std::filesystem::file_status kind = std::filesystem::status(path, kindError);
-    if (!kindError && kind.type() == std::filesystem::file_type::directory)
-        return VoyageError{path.string() + ": not a voyage log (it is a directory, not a file)"};
+    if (kindError) return refused("cannot read it: " + kindError.message());
+    switch (kind.type()) {
+        case std::filesystem::file_type::regular:
+            break;
+        case std::filesystem::file_type::directory:
+            return refused("not a voyage log (it is a directory, not a file)");
+        case std::filesystem::file_type::fifo:
+            return refused("not a voyage log (it is a pipe, not a file)");
+        case std::filesystem::file_type::character:
+        case std::filesystem::file_type::block:
+            return refused("not a voyage log (it is a device, not a file)");
+        default:
+            return refused("not a voyage log (it is no regular file)");
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return VoyageError{"cannot read " + path.string() + ": " + std::strerror(errno)};
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto result = parseVoyage(text.str());
-    if (auto* error = std::get_if<VoyageError>(&result))
-        error->message = path.string() + ": " + error->message;
+    if (!in) return refused(std::string("cannot read it: ") + std::strerror(errno));
+    // Read in pieces up to one byte more than a log may hold, which says that the file is too
+    // large, whatever size it gave.
+    std::string text;
+    std::vector<char> buffer(size_t{1} << 16);
+    while (in && text.size() <= kVoyageSizeLimit) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        text.append(buffer.data(), static_cast<size_t>(in.gcount()));
+    }
+    auto result = parseVoyage(text);
+    if (auto* error = std::get_if<VoyageError>(&result)) error->message = shown + ": " + error->message;
     return result;
 }
 
@@ -274,18 +420,12 @@ std::string gameEdition(int rulesEdition, const std::vector<std::string>& dataFi
 std::vector<std::filesystem::path> voyageFiles(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> found;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
-        if (it->path().extension() == kExtension && it->is_regular_file(error)) found.push_back(it->path());
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        // 20261224-183000.voyage before 20261224-183000-2.voyage before 20261224-183001.voyage
-        const std::string x = a.stem().string();
-        const std::string y = b.stem().string();
-        const std::string xs = x.substr(0, 15);
-        const std::string ys = y.substr(0, 15);
-        if (xs != ys) return xs < ys;
-        if (x.size() != y.size()) return x.size() < y.size();
-        return x < y;
-    });
+    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (it->path().extension() == kExtension && name.front() != '.' && it->is_regular_file(error))
+            found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
     return found;
 }
 
@@ -295,9 +435,145 @@ std::string voyageFileName(const std::tm& started) {
     return std::string(text) + std::string(kExtension);
 }
 
+bool gameNamedLog(std::string_view name) {
+    if (!name.ends_with(kExtension)) return false;
+    name.remove_suffix(kExtension.size());
+    auto digits = [](std::string_view t) {
+        return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (name.size() < 15 || !digits(name.substr(0, 8)) || name[8] != '-' || !digits(name.substr(9, 6)))
+        return false;
+    const std::string_view rest = name.substr(15);
+    // -2, -3, ...: a second log begun in the same second.
+    return rest.empty() || (rest.size() <= 4 && rest[0] == '-' && digits(rest.substr(1)) && rest[1] != '0');
+}
+
+std::string beganText(const std::tm& started) {
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &started);
+    return text;
+}
+
+// ---- the voyages of a directory ----
+
+std::vector<size_t> newestFirst(const std::vector<VoyageLogEntry>& logs) {
+    std::vector<size_t> order(logs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto number = [&logs](size_t i) { return logs[i].voyage ? logs[i].voyage->number : 0; };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (number(a) != number(b)) return number(a) > number(b);
+        if (logs[a].modified != logs[b].modified) return logs[a].modified > logs[b].modified;
+        return logs[a].name > logs[b].name;
+    });
+    return order;
+}
+
+uint64_t nextVoyageNumber(const std::vector<VoyageLogEntry>& logs) {
+    uint64_t highest = 0;
+    for (const VoyageLogEntry& log : logs)
+        if (log.voyage) highest = std::max(highest, log.voyage->number);
+    // Logs that give no number (version 1) were begun before any that do.
+    return std::max<uint64_t>(highest, logs.size()) + 1;
+}
+
+std::optional<size_t> continuationOf(const std::vector<VoyageLogEntry>& logs, size_t index) {
+    for (size_t i = 0; i < logs.size(); ++i)
+        if (i != index && logs[i].voyage && logs[i].voyage->continues == logs[index].name) return i;
+    return std::nullopt;
+}
+
+VoyageStanding standingOf(const std::vector<VoyageLogEntry>& logs, size_t index) {
+    const VoyageLogEntry& log = logs[index];
+    if (!log.voyage) return VoyageStanding::Unreadable;
+    if (log.voyage->end == VoyageEnd::Over) return VoyageStanding::Finished;
+    if (continuationOf(logs, index)) return VoyageStanding::Continued;
+    // The game asks for the time of day when the title is left: a log without it holds no play.
+    if (log.voyage->clock.empty()) return VoyageStanding::AtTitle;
+    return VoyageStanding::Unfinished;
+}
+
+std::optional<size_t> voyageToContinue(const std::vector<VoyageLogEntry>& logs,
+                                       std::vector<std::string>* passedOver) {
+    std::optional<size_t> found;
+    std::vector<size_t> skipped;
+    for (const size_t i : newestFirst(logs)) {
+        const VoyageStanding standing = standingOf(logs, i);
+        if (standing == VoyageStanding::Unfinished) {
+            found = i;
+            break;
+        }
+        if (standing == VoyageStanding::AtTitle) skipped.push_back(i);
+    }
+    // A log that does not read gives no number: it is passed over when it was written since.
+    for (size_t i = 0; i < logs.size(); ++i)
+        if (!logs[i].voyage && (!found || logs[i].modified >= logs[*found].modified)) skipped.push_back(i);
+    if (passedOver != nullptr)
+        for (const size_t i : skipped)
+            passedOver->push_back(quotedText(logs[i].name, 200) + " is passed over: " +
+                                  (logs[i].voyage
+                                       ? std::string("it was closed at the title, nothing was played")
+                                       : logs[i].problem));
+    return found;
+}
+
+namespace {
+
+// The head of a log as far as it says that it is a voyage log and its number: the first lines,
+// read up to a bound.
+std::optional<uint64_t> ownLogNumber(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    if (!head.starts_with(kVersionLine)) return std::nullopt;
+    const size_t at = head.find("\nnumber ");
+    if (at == std::string::npos) return 0;
+    const size_t from = at + 8;
+    return parseCount(std::string_view(head).substr(from, head.find('\n', from) - from)).value_or(0);
+}
+
+// Removes the oldest of the game's own logs beyond the newest kept: only logs it named itself
+// whose head reads as a voyage log; any other file stays, and takes no log's place.
+void pruneLogs(const std::filesystem::path& dir) {
+    struct Own {
+        std::filesystem::path path;
+        uint64_t number;
+    };
+    std::vector<Own> own;
+    for (const std::filesystem::path& path : voyageFiles(dir)) {
+        if (!gameNamedLog(path.filename().string())) continue;
+        if (const auto number = ownLogNumber(path)) own.push_back({path, *number});
+    }
+    if (own.size() <= kVoyagesKept) return;
+    // Oldest first: by number, then (the logs without one) by name, which is their start.
+    std::stable_sort(own.begin(), own.end(), [](const Own& a, const Own& b) {
+        if (a.number != b.number) return a.number < b.number;
+        return a.path.filename().string() < b.path.filename().string();
+    });
+    std::error_code error;
+    for (size_t i = 0; i + kVoyagesKept < own.size(); ++i) std::filesystem::remove(own[i].path, error);
+}
+
+// The number of a voyage begun in the directory now, from the heads of the logs there.
+uint64_t nextNumberIn(const std::filesystem::path& dir) {
+    std::vector<VoyageLogEntry> heads;
+    for (const std::filesystem::path& path : voyageFiles(dir)) {
+        VoyageLogEntry entry;
+        if (const auto number = ownLogNumber(path)) {
+            entry.voyage.emplace();
+            entry.voyage->number = *number;
+        }
+        heads.push_back(std::move(entry));
+    }
+    return nextVoyageNumber(heads);
+}
+
+}  // namespace
+
 // ---- the writer ----
 
-VoyageWriter VoyageWriter::inDirectory(const std::filesystem::path& dir, const std::tm& started) {
+VoyageWriter VoyageWriter::inDirectory(const std::filesystem::path& dir, const std::tm& started,
+                                       Voyage head) {
     VoyageWriter writer;
     std::error_code error;
     std::filesystem::create_directories(dir, error);
@@ -309,6 +585,8 @@ VoyageWriter VoyageWriter::inDirectory(const std::filesystem::path& dir, const s
         writer.fail(error.message());
         return writer;
     }
+    head.number = nextNumberIn(dir);
+    if (head.began.empty()) head.began = beganText(started);
     for (int n = 1; n < 1000; ++n) {
         const std::string candidate =
             n == 1 ? name : stem + "-" + std::to_string(n) + std::string(kExtension);
@@ -325,8 +603,16 @@ VoyageWriter VoyageWriter::inDirectory(const std::filesystem::path& dir, const s
         break;
     }
     if (writer.file_ == nullptr) return writer;
-    std::vector<std::filesystem::path> logs = voyageFiles(dir);
-    for (size_t i = 0; i + kVoyagesKept < logs.size(); ++i) std::filesystem::remove(logs[i], error);
+    // The head is on the disk before anything else happens, so that a log is never found empty.
+    writer.write(voyageHeader(head));
+    pruneLogs(dir);
+    return writer;
+}
+
+VoyageWriter VoyageWriter::toSink(std::string name, std::function<bool(std::string_view)> sink) {
+    VoyageWriter writer;
+    writer.path_ = std::move(name);
+    writer.sink_ = std::move(sink);
     return writer;
 }
 
@@ -343,18 +629,28 @@ VoyageWriter::~VoyageWriter() {
 }
 
 VoyageWriter::VoyageWriter(VoyageWriter&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)), path_(std::move(other.path_)) {}
+    : file_(std::exchange(other.file_, nullptr)),
+      sink_(std::exchange(other.sink_, nullptr)),
+      path_(std::move(other.path_)) {}
 
 VoyageWriter& VoyageWriter::operator=(VoyageWriter&& other) noexcept {
     if (this != &other) {
         if (file_ != nullptr) std::fclose(file_);
         file_ = std::exchange(other.file_, nullptr);
+        sink_ = std::exchange(other.sink_, nullptr);
         path_ = std::move(other.path_);
     }
     return *this;
 }
 
 void VoyageWriter::write(std::string_view text) {
+    if (sink_ != nullptr) {
+        if (!sink_(text)) {
+            sink_ = nullptr;
+            fail("the line was not taken");
+        }
+        return;
+    }
     if (file_ == nullptr) return;
     // Handed to the system line by line: a kill loses nothing written, and a full disk or a
     // broken file ends the log, never the game.
@@ -374,7 +670,7 @@ void VoyageWriter::fail(const std::string& why) {
 // ---- recording and playing ----
 
 void VoyageRecorder::press(KeyEvent key) {
-    writer_.write(voyageKeyLine(VoyageKey{keyboard_.steps(), key}));
+    writer_.write(voyageKeyLine(VoyageKey{keyboard_.steps(), key, millis_ ? millis_() : -1}));
     keyboard_.press(key);
 }
 

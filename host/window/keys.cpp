@@ -93,6 +93,8 @@ std::optional<HostCommand> hostCommand(SDL_Scancode scancode, uint16_t modifiers
             return anyAlt ? std::optional(HostCommand::VolumeUp) : std::nullopt;
         case SDL_SCANCODE_DOWN:
             return anyAlt ? std::optional(HostCommand::VolumeDown) : std::nullopt;
+        case SDL_SCANCODE_V:
+            return leftAlt ? std::optional(HostCommand::VoyageList) : std::nullopt;
         default:
             return std::nullopt;
     }

@@ -27,6 +27,7 @@ enum class HostCommand {
     ToggleMute,        // Alt+M
     CopyText,          // Alt+C
     Pause,             // the window's pause key, a pad's Start button
+    VoyageList,        // Alt+V: the list of voyages
 };
 
 struct KeyAction {

@@ -29,6 +29,8 @@ constexpr const char* kTitle = "Brinemark";
 constexpr Nanos kTitleNewsNanos = 2500 * kMillisecond;
 // A new window size is kept once the window has not changed size for this long.
 constexpr Nanos kSizeSettles = 500 * kMillisecond;
+// How long a message for the player stands over the picture.
+constexpr Nanos kMessageNanos = 8000 * kMillisecond;
 
 std::filesystem::path executableDirectory() {
     char* base = SDL_GetBasePath();
@@ -85,7 +87,8 @@ void openVideo() {
     throw HostSetupError(displayProblem(reasons.empty() ? "SDL found only its invisible driver" : reasons));
 }
 
-// The player's directory, where every file is looked for first and written, then the game's data.
+}  // namespace
+
 DiskFiles installedFiles(const SdlOptions& options) {
     const auto env = processEnvironment();
     std::vector<std::filesystem::path> data;
@@ -94,8 +97,6 @@ DiskFiles installedFiles(const SdlOptions& options) {
         data.push_back(*dir);
     return DiskFiles(playerDirectory(env), std::move(data));
 }
-
-}  // namespace
 
 SdlHost::SdlHost(const SdlOptions& options) : options_(options), files_(installedFiles(options)) {
     openVideo();
@@ -157,6 +158,7 @@ SdlHost::~SdlHost() {
     audio_.reset();
     gamepad_.reset();
     panelLayer_.forget();
+    if (overlay_ != nullptr) SDL_DestroyTexture(overlay_);
     if (intermediate_ != nullptr) SDL_DestroyTexture(intermediate_);
     if (screen_ != nullptr) SDL_DestroyTexture(screen_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -180,6 +182,10 @@ void SdlHost::createTextures() {
 
 void SdlHost::draw() {
     needsDraw_ = false;
+    if (overlaid()) {
+        drawOverlaid();
+        return;
+    }
     if (onSurface_) {
         drawOnSurface(kWholeScreen);
         return;
@@ -219,6 +225,10 @@ void SdlHost::present(const FrameView& frame) {
     background_ = frame.background;
     palette_ = frame.palette;
     frameToArgb(frame, argb_.data());
+    if (overlaid()) {
+        draw();
+        return;
+    }
     if (onSurface_) {
         // Drawn again is only what changed since the window last showed the screen; a frame
         // equal to it leaves the window as it is.
@@ -294,6 +304,11 @@ void SdlHost::pumpEvents() {
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
     gamepad_->tick(now(), padActions_);
     takePadActions();
+    if (!message_.empty() && now() >= messageUntil_) {
+        message_.clear();
+        needsDraw_ = true;
+        surfaceWidth_ = 0;  // the whole picture again
+    }
     if (needsDraw_) draw();
     if (titleUntil_ != 0 && now() >= titleUntil_) restoreTitle();
     if (sizeDue_ != 0 && now() >= sizeDue_) keepSetting(Setting::WindowSize);
@@ -330,21 +345,27 @@ std::optional<Nanos> SdlHost::nextDue() {
     if (titleUntil_ != 0 && (!due || titleUntil_ < *due)) due = titleUntil_;
     if (const auto pad = gamepad_->due(now()); pad && (!due || *pad < *due)) due = pad;
     if (sizeDue_ != 0 && (!due || sizeDue_ < *due)) due = sizeDue_;
+    if (!message_.empty() && (!due || messageUntil_ < *due)) due = messageUntil_;
     return due;
 }
 
 void SdlHost::idle() {
     // The game waits on the player: nothing is due until the next event but the sound device's
     // rest once what it plays has ended and the title's return after news, so the window sleeps
-    // until the first of them.
-    SDL_Event event;
-    const std::optional<Nanos> due = nextDue();
-    const bool woken =
-        due ? SDL_WaitEventTimeout(&event,
-                                   static_cast<int>(std::max<Nanos>(*due - now(), 0) / kMillisecond) + 1) != 0
-            : SDL_WaitEvent(&event) != 0;
-    if (woken) handle(event);
-    pumpEvents();
+    // until the first of them. It goes back to the game only with a key: every look of the game
+    // at the keyboard is a step of its voyage log, and a window woken by the mouse, a resize or
+    // its own business must not make steps.
+    const uint64_t before = keysDelivered_;
+    while (keysDelivered_ == before) {
+        SDL_Event event;
+        const std::optional<Nanos> due = nextDue();
+        const bool woken =
+            due ? SDL_WaitEventTimeout(
+                      &event, static_cast<int>(std::max<Nanos>(*due - now(), 0) / kMillisecond) + 1) != 0
+                : SDL_WaitEvent(&event) != 0;
+        if (woken) handle(event);
+        pumpEvents();
+    }
 }
 
 void SdlHost::report(const std::string& line) {
@@ -501,7 +522,156 @@ void SdlHost::run(HostCommand command) {
         case HostCommand::CopyText:
             copyScreenText();
             break;
+        case HostCommand::VoyageList:
+            runVoyageList();
+            break;
     }
+}
+
+void SdlHost::showMessage(const std::vector<std::string>& lines) {
+    message_ = lines;
+    messageUntil_ = now() + kMessageNanos;
+    needsDraw_ = true;
+    draw();
+}
+
+void SdlHost::runVoyageList() {
+    if (!voyageRows_) {
+        flashTitle("no list of voyages here");
+        return;
+    }
+    // The game stands still while the list is open, as in a pause: its clock leaves out this
+    // time, its sound waits, and no key typed here reaches it. Opened during a pause, the pause
+    // already holds it.
+    const Nanos opened = hostClock();
+    const bool heldByPause = paused_;
+    if (!heldByPause) audio_->pause();
+    list_.emplace();
+    // Each voyage is played again for its pictures the first time: that may take a moment.
+    list_->note = "Reading the voyages...";
+    draw();
+    list_->rows = voyageRows_();
+    auto describe = [this] {
+        if (list_->rows.empty()) {
+            list_->note = "Esc goes back to the game";
+            return;
+        }
+        const VoyageListRow& row = list_->rows[list_->chosen];
+        list_->note = row.canContinue ? "Enter continues this voyage, Esc goes back"
+                      : row.canWatch  ? "Enter watches this voyage, Esc goes back"
+                                      : "This voyage cannot be played; Esc goes back";
+    };
+    describe();
+    draw();
+    auto close = [this, opened, heldByPause] {
+        list_.reset();
+        if (!heldByPause) {
+            const Nanos stood = hostClock() - opened;
+            pausedFor_ += stood;
+            audio_->goOn(stood);
+        }
+        surfaceWidth_ = 0;
+        needsDraw_ = true;
+        draw();
+    };
+    for (;;) {
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) == 0) continue;
+        if (event.type == SDL_QUIT ||
+            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            close();
+            throw HostStop{0};
+        }
+        if (event.type == SDL_WINDOWEVENT) {
+            draw();
+            continue;
+        }
+        if (event.type != SDL_KEYDOWN) continue;
+        const size_t count = list_->rows.size();
+        size_t& chosen = list_->chosen;
+        switch (event.key.keysym.scancode) {
+            case SDL_SCANCODE_UP:
+                if (chosen > 0) --chosen;
+                break;
+            case SDL_SCANCODE_DOWN:
+                if (chosen + 1 < count) ++chosen;
+                break;
+            case SDL_SCANCODE_PAGEUP:
+                chosen = chosen > 5 ? chosen - 5 : 0;
+                break;
+            case SDL_SCANCODE_PAGEDOWN:
+                chosen = count == 0 ? 0 : std::min(count - 1, chosen + 5);
+                break;
+            case SDL_SCANCODE_HOME:
+                chosen = 0;
+                break;
+            case SDL_SCANCODE_END:
+                chosen = count == 0 ? 0 : count - 1;
+                break;
+            case SDL_SCANCODE_ESCAPE:
+                close();
+                return;
+            case SDL_SCANCODE_V:
+                if ((event.key.keysym.mod & KMOD_LALT) != 0) {
+                    close();
+                    return;
+                }
+                break;
+            case SDL_SCANCODE_RETURN:
+            case SDL_SCANCODE_KP_ENTER:
+                if (count > 0 && (list_->rows[chosen].canContinue || list_->rows[chosen].canWatch)) {
+                    listChoice_ = list_->rows[chosen].id;
+                    close();
+                    throw HostStop{0};
+                }
+                break;
+            default:
+                break;
+        }
+        describe();
+        draw();
+    }
+}
+
+void SdlHost::drawOverlaid() {
+    int width = 0;
+    int height = 0;
+    SDL_Surface* surface = nullptr;
+    if (onSurface_) {
+        surface = SDL_GetWindowSurface(window_);
+        if (surface == nullptr) return;
+        width = surface->w;
+        height = surface->h;
+    } else {
+        SDL_GetRendererOutputSize(renderer_, &width, &height);
+    }
+    if (width <= 0 || height <= 0) return;
+    overlayPixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000);
+    const Canvas canvas{overlayPixels_.data(), width, height, width};
+    const ViewRect rect = destinationRect(options_.scale, width, height);
+    drawPicture(canvas, rect.x, rect.y, rect.w, rect.h, argb_, kScreenWidth, kScreenHeight);
+    if (list_) drawVoyageList(canvas, *list_);
+    if (!message_.empty()) drawMessage(canvas, message_);
+    if (onSurface_) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, overlayPixels_.data(), width * 4,
+                          surface->format->format, surface->pixels, surface->pitch);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        SDL_UpdateWindowSurface(window_);
+        return;
+    }
+    if (overlay_ == nullptr || overlayWidth_ != width || overlayHeight_ != height) {
+        if (overlay_ != nullptr) SDL_DestroyTexture(overlay_);
+        overlay_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
+                                     height);
+        overlayWidth_ = width;
+        overlayHeight_ = height;
+    }
+    if (overlay_ == nullptr) return;
+    SDL_UpdateTexture(overlay_, nullptr, overlayPixels_.data(), width * 4);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, overlay_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
 }
 
 void SdlHost::showNote(const std::string& note) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -19,6 +20,7 @@
 #include "host/window/gamepad.h"
 #include "host/window/keys.h"
 #include "host/window/settings.h"
+#include "host/window/voyage_list.h"
 #include "platform/host.h"
 
 namespace bm {
@@ -29,6 +31,10 @@ struct SdlOptions : WindowSettings {
     // Where a setting the player changes in the window is kept; none: it is not kept.
     const SettingsFile* keep = nullptr;
 };
+
+// The player's files as the window has them: the player's directory, where every file is looked
+// for first and written, then the game's data.
+DiskFiles installedFiles(const SdlOptions& options);
 
 // The window could not be made (no display, for one); the message says why.
 struct HostSetupError : std::runtime_error {
@@ -43,12 +49,14 @@ class SdlHost : public Host {
     SdlHost& operator=(const SdlHost&) = delete;
 
     void attachKeys(KeySink* sink) override { keys_ = sink; }
-    // The host's clock less the time spent paused: the game never sees a pause.
+    // The host's clock less the time spent paused or with the list of voyages open: the game
+    // never sees either.
     Nanos now() override { return hostClock() - pausedFor_; }
     void waitUntil(Nanos deadline) override;
     void onPoll() override { pumpEvents(); }
     void idle() override;
     void present(const FrameView& frame) override;
+    // The sound card's clock leaves out the same pauses as the game's.
     void sound(const SoundEvent& event) override { audio_->play(event); }
     FileStore& files() override { return files_; }
     // On standard error, as the program's own messages.
@@ -64,6 +72,17 @@ class SdlHost : public Host {
 
     // Sleeps until the player presses a key of the game (or closes the window).
     void waitForAnyKey();
+    // The rows of the list of voyages (Alt+V), made when it opens.
+    void setVoyageList(std::function<std::vector<VoyageListRow>()> rows) { voyageRows_ = std::move(rows); }
+    // The row chosen in the list (its id), once: the game was stopped for it (HostStop).
+    std::optional<std::string> takeListChoice() {
+        std::optional<std::string> chosen = std::move(listChoice_);
+        listChoice_.reset();
+        return chosen;
+    }
+    // Lines for the player over the picture, for a while (the caller says them on standard
+    // output or error as well).
+    void showMessage(const std::vector<std::string>& lines);
     const DiskFiles& diskFiles() const { return files_; }
     // True when SDL shows nothing a player could see (its dummy or offscreen video driver), so
     // that no key can come.
@@ -96,6 +115,11 @@ class SdlHost : public Host {
     void restoreTitle();
     void createTextures();
     void draw();
+    // The list open: its own events until it is closed or a voyage chosen.
+    void runVoyageList();
+    bool overlaid() const { return list_.has_value() || !message_.empty(); }
+    // The picture with the list or the message over it, drawn at the window's size.
+    void drawOverlaid();
     // Draws the part of the window's own pixels that shows this area of the screen, and shows it.
     void drawOnSurface(const ScreenArea& changed);
 
@@ -147,6 +171,16 @@ class SdlHost : public Host {
     WindowSize keptSize_;          // the window's size as the settings have it
     Nanos sizeDue_ = 0;            // when a new window size is kept, once the resizing has stopped (0: none)
     bool settingsFailed_ = false;  // the settings could not be written (said once)
+
+    std::function<std::vector<VoyageListRow>()> voyageRows_;
+    std::optional<VoyageListView> list_;
+    std::optional<std::string> listChoice_;
+    std::vector<std::string> message_;
+    Nanos messageUntil_ = 0;
+    SDL_Texture* overlay_ = nullptr;
+    int overlayWidth_ = 0;
+    int overlayHeight_ = 0;
+    std::vector<uint32_t> overlayPixels_;
 };
 
 }  // namespace bm

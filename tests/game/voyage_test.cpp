@@ -4,6 +4,7 @@
 // that cannot be written never stops the game.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -270,8 +271,29 @@ TEST(VoyageLog, LogsThatCannotBePlayedSayWhy) {
         {"", "not a voyage log"},
         {"brinemark voy", "not a voyage log"},
         {"hello\n", "not a voyage log"},
-        {"brinemark voyage 2\nedition x\n", "version 2, which this edition cannot read"},
+        {"brinemark voyage 3\nedition x\n", "version \"3\", which this edition cannot read"},
         {"brinemark voyage 1\nclock 10:00:00\n", "head is incomplete"},
+        // What the version line says is quoted safely and cut short.
+        {"brinemark voyage \x1b[2J\a" + std::string(5000, '9') + "\n",
+         "version \"\\x1B[2J\\x07" + std::string(15, '9') + "...\", which"},
+        {head + "12 36 00\n\x1b]0;owned\x07\n", "line 7: not a line of a voyage log: \"\\x1B]0;owned\\x07\""},
+        // The head has each of its lines once, and the model and record ones it needs.
+        {"brinemark voyage 1\nedition 1-00\nclock 10:00:00\nrecord none\n12 36 00\n", "no model line"},
+        {"brinemark voyage 1\nedition 1-00\nmodel FF\n12 36 00\n", "no record line"},
+        {head + "record empty\n", "line 6: a second record line"},
+        {head + "edition 1-01\n", "line 6: a second edition line"},
+        {"brinemark voyage 1\nedition 1-00\nnumber 3\nmodel FF\nrecord none\n",
+         "line 3: not a line of the log's head"},
+        // The end comes after the last key, and no key asks for more steps than play makes.
+        {head + "12 36 00\nclosed 11\n", "line 7: the end of the voyage before its last key"},
+        {head + "12 36 00\nclosed 1000000000000\n",
+         "line 7: 999999999988 steps after the key above it, more than"},
+        {head + "70000 36 00\n", "line 6: 70000 steps after the start, more than play makes"},
+        {head + "12 36 00\n" + std::to_string(12 + kVoyageStepsBetweenKeys + 1) + " 36 00\n",
+         "line 7: 65537 steps"},
+        {head + "12 36 00 500\n", "line 6: not a key"},  // times came with version 2
+        {head + "record " + std::string(kVoyageLineLimit, '0') + "\n", "line 6: longer than"},
+        {head + std::string(kVoyageSizeLimit, '\n'), "larger than 16 MB"},
         {head + "12 36 00\nnonsense\n13 36 00\n", "line 7: not a line of a voyage log"},
         {head + "12 36\n", "line 6: not a key"},
         {head + "12 36 00\n11 36 00\n", "line 7: a key before the one above it"},
@@ -281,19 +303,60 @@ TEST(VoyageLog, LogsThatCannotBePlayedSayWhy) {
         {"brinemark voyage 1\nedition 1\nclock 25:00:00\n", "line 3: not a time of day"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(quotedText(c.text, 120));
         const auto result = parseVoyage(c.text);
         ASSERT_TRUE(std::holds_alternative<VoyageError>(result));
         EXPECT_NE(std::get<VoyageError>(result).message.find(c.message), std::string::npos)
             << std::get<VoyageError>(result).message;
     }
-    // A directory given as the log is said to be one, not taken for an empty log.
+    // What is not a file is refused without being read: a directory, a pipe (which would wait for
+    // ever), a device (which would never end).
     const fs::path dir = makeGameDirectory(false);
-    const auto read = readVoyageFile(dir);
-    ASSERT_TRUE(std::holds_alternative<VoyageError>(read));
-    EXPECT_EQ(std::get<VoyageError>(read).message,
-              dir.string() + ": not a voyage log (it is a directory, not a file)");
+    ASSERT_EQ(mkfifo((dir / "pipe.voyage").c_str(), 0600), 0);
+    const struct {
+        fs::path path;
+        std::string message;
+    } files[] = {
+        {dir, dir.string() + ": not a voyage log (it is a directory, not a file)"},
+        {dir / "pipe.voyage",
+         (dir / "pipe.voyage").string() + ": not a voyage log (it is a pipe, not a file)"},
+        {"/dev/zero", "/dev/zero: not a voyage log (it is a device, not a file)"},
+    };
+    for (const auto& f : files) {
+        const auto read = readVoyageFile(f.path);
+        ASSERT_TRUE(std::holds_alternative<VoyageError>(read));
+        EXPECT_EQ(std::get<VoyageError>(read).message, f.message);
+    }
     fs::remove_all(dir);
+}
+
+// A log of version 2 gives each key its time and says which voyage it is and which log it
+// continues; one of version 1 still reads.
+TEST(VoyageLog, BothVersionsReadAndTheNewHeadReadsBackAsWritten) {
+    Voyage v;
+    v.edition = "1-0123456789ABCDEF";
+    v.number = 17;
+    v.began = "2026-12-24 18:30:07";
+    v.continues = "20261224-183007.voyage";
+    v.clock = "18:30:09";
+    v.record.emplace();
+    const std::string text = voyageHeader(v) + voyageKeyLine({5, {0x36, 0x07}, 1200}) +
+                             voyageKeyLine({9, {0, scan::kF1}}) + voyageEndLine(VoyageEnd::Closed, 20, 4500);
+    const Voyage back = std::get<Voyage>(parseVoyage(text));
+    EXPECT_EQ(back.version, 2);
+    EXPECT_EQ(back.number, 17u);
+    EXPECT_EQ(back.began, v.began);
+    EXPECT_EQ(back.continues, v.continues);
+    ASSERT_EQ(back.keys.size(), 2u);
+    EXPECT_EQ(back.keys[0].millis, 1200);
+    EXPECT_EQ(back.keys[1].millis, -1);
+    EXPECT_EQ(back.endMillis, 4500);
+    EXPECT_EQ(voyageLength(back), 4500);
+    const auto old =
+        parseVoyage("brinemark voyage 1\nedition 1-00\nmodel FF\nrecord none\n12 36 00\nclosed 20\n");
+    ASSERT_TRUE(std::holds_alternative<Voyage>(old));
+    EXPECT_EQ(std::get<Voyage>(old).version, 1);
+    EXPECT_EQ(voyageLength(std::get<Voyage>(old)), -1);
 }
 
 TEST(VoyageLog, TheHeadReadsBackAsWritten) {
@@ -424,7 +487,7 @@ TEST(VoyageLog, ALogThatCannotBeWrittenIsReportedOnceAndTheGamePlaysOn) {
         }
         testing::internal::CaptureStderr();
         VoyageWriter writer =
-            c.inDirectory ? VoyageWriter::inDirectory(c.path, {}) : VoyageWriter::atPath(c.path);
+            c.inDirectory ? VoyageWriter::inDirectory(c.path, {}, Voyage{}) : VoyageWriter::atPath(c.path);
         ScriptedGame g(toFirstChart("Tom") + "{F1}1{Enter}{Enter}{Enter}x");
         VoyageRecorder recorder(g.m.keyboard(), writer);
         g.host.attachKeys(&recorder);
@@ -442,29 +505,104 @@ TEST(VoyageLog, ALogThatCannotBeWrittenIsReportedOnceAndTheGamePlaysOn) {
     fs::remove_all(dir);
 }
 
-TEST(VoyageLog, LogsAreNamedByTheirStartAndTheFiftyNewestAreKept) {
+TEST(VoyageLog, LogsAreNamedByTheirStartAndOnlyTheGamesOwnBeyondTheFiftyNewestAreRemoved) {
     const fs::path dir = makeGameDirectory(false);
+    const std::string oldHead = "brinemark voyage 1\nedition 1-00\nmodel FF\nrecord none\n";
     for (int i = 0; i < 55; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "20260101-0000%02d.voyage", i);
-        writeBytes(dir / name, {});
+        writeBytes(dir / name, {oldHead.begin(), oldHead.end()});
     }
-    writeBytes(dir / "notes.txt", {});
+    // Files the game never named, or that are no log of it, however their names look.
+    const std::vector<std::string> others = {"0-kept-by-hand.voyage",  "1999-best-game.voyage",
+                                             ".hidden.voyage",         "notes.txt",
+                                             "20250101-000000.voyage", "20250101-000001-x.voyage"};
+    for (const std::string& name : others) writeBytes(dir / name, {oldHead.begin(), oldHead.end()});
+    writeBytes(dir / "20250101-000000.voyage", {'h', 'i', '\n'});
     std::tm started{};
     started.tm_year = 2026 - 1900;
     started.tm_mon = 11;
     started.tm_mday = 24;
     started.tm_hour = 18;
-    const VoyageWriter first = VoyageWriter::inDirectory(dir, started);
-    const VoyageWriter second = VoyageWriter::inDirectory(dir, started);
+    Voyage head;
+    head.edition = "1-00";
+    const VoyageWriter first = VoyageWriter::inDirectory(dir, started, head);
+    const VoyageWriter second = VoyageWriter::inDirectory(dir, started, head);
     EXPECT_EQ(first.path().filename(), "20261224-180000.voyage");
     EXPECT_EQ(second.path().filename(), "20261224-180000-2.voyage");
-    const std::vector<fs::path> kept = voyageFiles(dir);
-    ASSERT_EQ(kept.size(), kVoyagesKept);
-    EXPECT_EQ(kept.front().filename(), "20260101-000007.voyage");
-    EXPECT_EQ(kept.back().filename(), "20261224-180000-2.voyage");
-    EXPECT_TRUE(fs::exists(dir / "notes.txt"));
+    // The head is there at once, numbered after every log in the directory.
+    const Voyage firstHead = std::get<Voyage>(parseVoyage(readText(first.path())));
+    EXPECT_EQ(firstHead.began, "2026-12-24 18:00:00");
+    EXPECT_EQ(std::get<Voyage>(parseVoyage(readText(second.path()))).number, firstHead.number + 1);
+    size_t own = 0;
+    for (const fs::path& path : voyageFiles(dir)) own += gameNamedLog(path.filename().string()) ? 1 : 0;
+    EXPECT_EQ(own, kVoyagesKept + 1);  // and the one that is no log
+    EXPECT_FALSE(fs::exists(dir / "20260101-000006.voyage"));
+    EXPECT_TRUE(fs::exists(dir / "20260101-000007.voyage"));
+    for (const std::string& name : others) EXPECT_TRUE(fs::exists(dir / name)) << name;
     fs::remove_all(dir);
+}
+
+// The voyage to continue is found by what the logs say: the newest by their numbers, unfinished
+// and not continued in another log; logs that hold no play or do not read are passed over, each
+// with a line.
+TEST(VoyageLog, TheVoyageToContinueIsTheNewestUnfinishedOneTheLogsName) {
+    auto log = [](const std::string& name, uint64_t number, VoyageEnd end, const std::string& continues = "",
+                  const std::string& clock = "10:00:00") {
+        VoyageLogEntry entry;
+        entry.name = name;
+        entry.voyage.emplace();
+        entry.voyage->number = number;
+        entry.voyage->end = end;
+        entry.voyage->continues = continues;
+        entry.voyage->clock = clock;
+        return entry;
+    };
+    auto unreadable = [](const std::string& name) {
+        VoyageLogEntry entry;
+        entry.name = name;
+        entry.problem = "not a voyage log (it is empty or cut off in its first line)";
+        return entry;
+    };
+    const auto closed = VoyageEnd::Closed;
+    const struct {
+        const char* what;
+        std::vector<VoyageLogEntry> logs;
+        std::optional<std::string> expected;
+        size_t passedOver;
+    } cases[] = {
+        {"played later but named earlier (the clock went back)",
+         {log("20261224-100000.voyage", 5, closed), log("20261224-090000.voyage", 6, closed)},
+         "20261224-090000.voyage",
+         0},
+        {"continued in a newer log that is finished",
+         {log("a.voyage", 4, closed), log("b.voyage", 5, closed),
+          log("c.voyage", 6, VoyageEnd::Over, "b.voyage")},
+         "a.voyage",
+         0},
+        {"closed at the title after a real voyage",
+         {log("a.voyage", 4, closed), log("b.voyage", 5, closed, "", "")},
+         "a.voyage",
+         1},
+        {"the newest empty, then one that does not read",
+         {log("a.voyage", 4, VoyageEnd::Open), unreadable("c.voyage"), unreadable("b.voyage")},
+         "a.voyage",
+         2},
+        {"logs of version 1 by when they were written",
+         {log("20261224-100000.voyage", 0, closed), log("20261224-090000.voyage", 0, closed)},
+         "20261224-090000.voyage",
+         0},
+        {"nothing to continue", {log("a.voyage", 4, VoyageEnd::Over)}, std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<VoyageLogEntry> logs = c.logs;
+        for (size_t i = 0; i < logs.size(); ++i) logs[i].modified = static_cast<int64_t>(1000 + i);
+        std::vector<std::string> said;
+        const auto found = voyageToContinue(logs, &said);
+        EXPECT_EQ(found ? std::optional<std::string>(logs[*found].name) : std::nullopt, c.expected);
+        EXPECT_EQ(said.size(), c.passedOver);
+    }
 }
 
 // ---- continuing and watching ----

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "game/data_files.h"
+#include "voyage/voyage_log.h"
 #include "x_session.h"
 
 namespace bm {
@@ -448,6 +449,34 @@ TEST_F(VoyageWindow, APausedHarbourEntryStandsStillAndItsLogPlaysTheSameVoyage) 
         << "the replay's screen differs (pictures in " << scratch << ")";
 }
 
+// A window closed at the title holds no time of day: continued, the game reads the clock when it
+// first asks for it, as a new game does, and the log that goes on keeps that time.
+TEST_F(VoyageWindow, AVoyageLeftAtTheTitleIsContinuedWithTheClockOfItsFirstQuestion) {
+    Child game = startWindow({}, "10:00:07");
+    auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(atRest(*window, 0));
+    ASSERT_TRUE(x().requestClose(*window));
+    game.waitForExit(10s);
+    ASSERT_EQ(logs().size(), 1u);
+    EXPECT_EQ(fileText(logs()[0]).find("clock"), std::string::npos);
+
+    Child resumed = startWindow({"--resume", "1"}, "17:45:00", "resumed.log");
+    window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window for --resume 1: " << fileText(scratch / "resumed.log");
+    ASSERT_TRUE(x().focus(*window));
+    size_t logged = 0;
+    ASSERT_NO_FATAL_FAILURE(send(*window, fromChart({}), logged));
+    ASSERT_TRUE(atRest(*window, logged));
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(resumed.waitForExit(10s), std::optional<int>(0));
+    const auto found = logs();
+    ASSERT_EQ(found.size(), 2u);
+    const std::string text = fileText(found[1]);
+    EXPECT_NE(text.find("\nclock 17:45:0"), std::string::npos) << text;
+    EXPECT_NE(text.find("continues " + found[0].filename().string()), std::string::npos) << text;
+}
+
 TEST_F(VoyageWindow, WithoutRoomForItsLogTheGamePlaysOnAndSaysWhyOnce) {
     // The voyages directory cannot be made: a file stands where it would be.
     fs::create_directories(playerDir());
@@ -511,16 +540,20 @@ TEST_F(VoyageWindow, AVoyageIsWatchedAtTheSpeedAskedForAndTheHelmTaken) {
         {"minus", "Brinemark - replay 2x"},         {"plus", "Brinemark - replay 4x"},
         {"plus", "Brinemark - replay 8x"},          {"plus", "Brinemark - replay fastest"},
     };
+    // The replay may reach the end of this short voyage before the keys are all in.
+    const std::string ended = "Brinemark - replay ended: Enter takes the helm, Esc closes";
     for (const auto& step : steps) {
         SCOPED_TRACE(step.key);
         ASSERT_TRUE(x().key(step.key));
-        // The fastest replay may reach the end of this short voyage at once.
-        const std::string ended = std::string(step.title) + ", ended (Enter takes the helm)";
         const std::string title = titleOnceItIs(x(), *window, {step.title, ended});
         EXPECT_TRUE(title == step.title || title == ended) << title;
     }
-    // At its end the replay waits for the helm to be taken; then the game is the player's.
-    const std::string ended = "Brinemark - replay fastest, ended (Enter takes the helm)";
+    // At its end the replay shows the voyage's last screen, even at the fastest, and waits for
+    // the player's choice: a key of the game changes nothing, Enter takes the helm.
+    EXPECT_EQ(titleOnceItIs(x(), *window, {ended}), ended);
+    EXPECT_TRUE(showsWithin(*window, headlessReplay(found[0]).screen, 20s));
+    ASSERT_TRUE(x().key("6"));
+    ASSERT_TRUE(x().key("plus"));
     EXPECT_EQ(titleOnceItIs(x(), *window, {ended}), ended);
     ASSERT_TRUE(x().key("Return"));
     EXPECT_EQ(titleOnceItIs(x(), *window, {"Brinemark"}), "Brinemark");
@@ -534,12 +567,178 @@ TEST_F(VoyageWindow, AVoyageIsWatchedAtTheSpeedAskedForAndTheHelmTaken) {
     EXPECT_EQ(differences(headlessReplay(after[1]).screen, *played), 0);
 }
 
+// The times of a log's keys, in milliseconds (the fourth word of a key line).
+std::vector<long> keyTimes(const std::string& text) {
+    std::vector<long> times;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+        std::istringstream words(line);
+        std::string step, character, scan;
+        long millis = -1;
+        if (words >> step >> character >> scan >> millis) times.push_back(millis);
+    }
+    return times;
+}
+
+// A voyage played slowly, a long moment before each key, is watched left alone: it goes on by its
+// own time (the window gets no events), as long as it was played at 1x and an eighth of that at
+// 8x; at its end Esc closes the window.
+TEST_F(VoyageWindow, AWatchedVoyageIsPacedByItsOwnTimeAtEverySpeed) {
+    Child game = startWindow({}, "10:00:07");
+    auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    size_t logged = 0;
+    for (const Burst& burst : fromChart({{{"6"}}, {{"6"}}})) {
+        ASSERT_TRUE(atRest(*window, logged));
+        std::this_thread::sleep_for(1200ms);
+        ASSERT_NO_FATAL_FAILURE(type(burst.keys));
+        logged += keysIn(burst);
+    }
+    ASSERT_TRUE(atRest(*window, logged));
+    ASSERT_TRUE(x().requestClose(*window));
+    game.waitForExit(10s);
+    const auto found = logs();
+    ASSERT_EQ(found.size(), 1u);
+    const std::vector<long> times = keyTimes(fileText(found[0]));
+    ASSERT_EQ(times.size(), logged);
+    ASSERT_GE(times.front(), 0);
+    const auto span = std::chrono::milliseconds(times.back() - times.front());
+    ASSERT_GE(span, 6 * 1200ms);  // seven bursts, a long moment before each
+
+    const std::string ended = "Brinemark - replay ended: Enter takes the helm, Esc closes";
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "8x" : "1x");
+        Child watch = startWindow({"--replay", found[0].string()}, "18:00:00", "watch.log");
+        window = x().findWindow("Brinemark - replay 1x", 20s);
+        ASSERT_TRUE(window) << "no replay window: " << fileText(scratch / "watch.log");
+        const auto start = std::chrono::steady_clock::now();
+        if (fast) {
+            ASSERT_TRUE(x().focus(*window));
+            for (int i = 0; i < 3; ++i) ASSERT_TRUE(x().key("plus"));
+            EXPECT_EQ(titleOnceItIs(x(), *window, {"Brinemark - replay 8x"}), "Brinemark - replay 8x");
+        }
+        std::string title;
+        while (std::chrono::steady_clock::now() - start < 120s && title != ended) {
+            title = x().windowName(*window).value_or("");
+            std::this_thread::sleep_for(50ms);
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_EQ(title, ended);
+        if (fast) {
+            EXPECT_LT(took, span) << "an eighth of the voyage's time took as long as all of it";
+        } else {
+            EXPECT_GE(took, span * 8 / 10) << "the replay ran ahead of the voyage's own time";
+        }
+        ASSERT_TRUE(x().focus(*window));
+        ASSERT_TRUE(x().key("Escape"));
+        EXPECT_EQ(watch.waitForExit(10s), std::optional<int>(0));
+    }
+}
+
+// The list of voyages (Alt+V) is drawn over the picture by the window: the game stands still
+// under it, keys typed into it never reach the game or its log, and Esc brings back the game
+// exactly as it was, to play on.
+TEST_F(VoyageWindow, TheListOfVoyagesLeavesTheGameAsItWas) {
+    Child game = startWindow({}, "10:00:07");
+    auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    size_t logged = 0;
+    ASSERT_NO_FATAL_FAILURE(send(*window, fromChart({{{"6"}}}), logged));
+    const auto before = atRest(*window, logged);
+    ASSERT_TRUE(before);
+    const std::string logBefore = fileText(logs().back());
+    ASSERT_TRUE(x().key("alt+v"));
+    bool listed = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + 20s;
+         !listed && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(100ms))
+        if (const auto shot = x().capture(*window, scratch))
+            if (const auto area = gameArea(*shot)) listed = differences(*area, *before) > 1000;
+    ASSERT_TRUE(listed) << "the list was not drawn";
+    if (const auto shot = x().capture(*window, scratch)) testing_x::writePng(scratch / "list.png", *shot);
+    ASSERT_TRUE(x().key("Down"));
+    ASSERT_TRUE(x().key("6"));
+    ASSERT_TRUE(x().key("Up"));
+    ASSERT_TRUE(x().key("Escape"));
+    EXPECT_TRUE(showsWithin(*window, *before, 20s));
+    EXPECT_EQ(fileText(logs().back()), logBefore);
+    // The game plays on from where it stood.
+    ASSERT_NO_FATAL_FAILURE(send(*window, {{{"3"}}}, logged));
+    const auto played = atRest(*window, logged);
+    ASSERT_TRUE(played);
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0));
+    const fs::path first = logs().back();
+
+    // In a new game the list shows the game being played first, which it does not offer, then
+    // the voyage left unfinished: Enter continues it in a new log, on the screen it was left at.
+    Child again = startWindow({}, "11:00:00", "again.log");
+    window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(x().focus(*window));
+    ASSERT_TRUE(x().key("alt+v"));
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(x().key("Return"));  // the game being played: nothing happens
+    ASSERT_TRUE(x().key("Down"));
+    ASSERT_TRUE(x().key("Return"));
+    EXPECT_TRUE(showsWithin(*window, *played, 20s));
+    ASSERT_TRUE(x().requestClose(*window));
+    EXPECT_EQ(again.waitForExit(10s), std::optional<int>(0));
+    const auto found = logs();
+    ASSERT_EQ(found.size(), 3u);  // the first voyage, the new game's, the continuation
+    size_t continuations = 0;
+    for (const fs::path& log : found) {
+        if (fileText(log).find("continues " + first.filename().string()) == std::string::npos) continue;
+        ++continuations;
+        EXPECT_EQ(differences(headlessReplay(log).screen, *played), 0);
+    }
+    EXPECT_EQ(continuations, 1u);
+}
+
+// A log that takes long to catch up with (every key as many steps after the one before as a log
+// may ask for) says how far it is in the title, and Esc stops it without writing anything.
+TEST_F(VoyageWindow, ALongCatchUpShowsHowFarItIsAndEscStopsIt) {
+    Child game = startWindow({}, "10:00:07");
+    auto window = x().findWindow("Brinemark", 20s);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(atRest(*window, 0));
+    ASSERT_TRUE(x().requestClose(*window));
+    game.waitForExit(10s);
+    ASSERT_EQ(logs().size(), 1u);
+    // Its head, with a time of day, and 8,000 keys at the step bound.
+    std::string log = fileText(logs()[0]);
+    log.erase(log.find("closed"));
+    log.replace(log.find("number 1"), 8, "number 2");
+    log += "clock 10:00:07\n";
+    for (uint64_t i = 1; i <= 8000; ++i) log += std::to_string(i * kVoyageStepsBetweenKeys) + " 38 09\n";
+    log += "closed " + std::to_string(8001 * kVoyageStepsBetweenKeys) + "\n";
+    std::ofstream(voyagesDir() / "20261224-100100.voyage", std::ios::binary) << log;
+
+    Child resumed = startWindow({"--resume", "1"}, "17:45:00", "resumed.log");
+    window = x().findWindow("Brinemark - catching up.*", 20s);
+    ASSERT_TRUE(window) << "no window for --resume 1: " << fileText(scratch / "resumed.log");
+    std::string title;
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+         title.find("% (Esc stops)") == std::string::npos && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(50ms))
+        title = x().windowName(*window).value_or("");
+    EXPECT_EQ(title.rfind("Brinemark - catching up ", 0), 0u) << title;
+    EXPECT_NE(title.find("% (Esc stops)"), std::string::npos) << title;
+    ASSERT_TRUE(x().focus(*window));
+    ASSERT_TRUE(x().key("Escape"));
+    EXPECT_EQ(resumed.waitForExit(20s), std::optional<int>(0));
+    EXPECT_EQ(logs().size(), 2u);  // nothing was written
+}
+
 TEST(VoyageLogFile, ALogThatCannotBePlayedIsRefusedWithItsReasonAndStatus1AndKeptAsItIs) {
     const fs::path dir = kBuild / "tests" / "voyage-refused";
     fs::remove_all(dir);
     fs::create_directories(dir / "player" / "brinemark" / "voyages");
     for (const std::string name : bm::kDataFiles) fs::create_symlink(kBuild / name, dir / name);
-    const std::string head = "brinemark voyage 1\nedition 1-0000000000000000\nclock 10:00:00\nmodel FF\n";
+    const std::string head =
+        "brinemark voyage 1\nedition 1-0000000000000000\nclock 10:00:00\nmodel FF\nrecord none\n";
     const struct {
         const char* what;
         std::string text;
@@ -547,9 +746,9 @@ TEST(VoyageLogFile, ALogThatCannotBePlayedIsRefusedWithItsReasonAndStatus1AndKep
     } cases[] = {
         {"torn in its head", "brinemark voyage 1\nedit", "head is incomplete"},
         {"an unknown version", "brinemark voyage 7\nedition x\n",
-         "version 7, which this edition cannot read"},
+         "version \"7\", which this edition cannot read"},
         {"another edition", head + "12 36 00\n", "another edition of the game"},
-        {"a broken line", head + "12 36 00\n1 2 3 4\n13 36 00\n", "line 6: not a key"},
+        {"a broken line", head + "12 36 00\n1 2 3 4\n13 36 00\n", "line 7: not a key"},
     };
     const std::vector<std::string> env = {"XDG_DATA_HOME=" + (dir / "player").string(),
                                           "DISPLAY=", "WAYLAND_DISPLAY="};
@@ -564,8 +763,10 @@ TEST(VoyageLogFile, ALogThatCannotBePlayedIsRefusedWithItsReasonAndStatus1AndKep
         EXPECT_EQ(headless->status, 1);
         EXPECT_NE(headless->output.find(c.message), std::string::npos) << headless->output;
         if (c.message != "another edition of the game") {  // the window finds out only once it has opened
+            // Named on the command line, the log is refused; --resume passes it over with the reason.
             for (const std::vector<std::string>& options :
-                 {std::vector<std::string>{"--replay", log.string()}, std::vector<std::string>{"--resume"}}) {
+                 {std::vector<std::string>{"--replay", log.string()},
+                  std::vector<std::string>{"--resume", "1"}}) {
                 std::vector<std::string> argv = {(kBuild / "brinemark").string()};
                 argv.insert(argv.end(), options.begin(), options.end());
                 const auto window = testing_x::runProgram(argv, env, 20s, true);
@@ -576,11 +777,79 @@ TEST(VoyageLogFile, ALogThatCannotBePlayedIsRefusedWithItsReasonAndStatus1AndKep
         }
         EXPECT_EQ(fileText(log), c.text);
     }
-    fs::remove(dir / "player" / "brinemark" / "voyages" / "20261224-100000.voyage");
+    // With nothing to continue, --resume begins a new voyage and says so (here without a display,
+    // so the window does not open).
+    std::ofstream(dir / "player" / "brinemark" / "voyages" / "20261224-100000.voyage", std::ios::binary)
+        << "brinemark voyage 7\nedition x\n";
     const auto none = testing_x::runProgram({(kBuild / "brinemark").string(), "--resume"}, env, 20s, true);
     ASSERT_TRUE(none);
-    EXPECT_EQ(none->status, 1);
-    EXPECT_NE(none->output.find("no voyage to continue"), std::string::npos) << none->output;
+    EXPECT_NE(none->output.find("20261224-100000.voyage is passed over: a voyage log of version \"7\""),
+              std::string::npos)
+        << none->output;
+    EXPECT_NE(none->output.find("No unfinished voyage to continue: a new voyage begins."), std::string::npos)
+        << none->output;
+}
+
+// The voyages of a directory, listed and named by number: newest first by what their logs say,
+// whatever their names, and --replay N and --resume N take the voyage of that number.
+TEST(VoyageLogFile, TheVoyagesAreListedNewestFirstAndTakenByTheirNumbers) {
+    const fs::path dir = kBuild / "tests" / "voyage-list";
+    fs::remove_all(dir);
+    const fs::path voyages = dir / "player" / "brinemark" / "voyages";
+    fs::create_directories(voyages);
+    for (const std::string name : bm::kDataFiles) fs::create_symlink(kBuild / name, dir / name);
+    // Ann's voyage was played after Tom's, though the clock had gone back: its number is higher.
+    const struct {
+        const char* name;
+        const char* captain;
+        int number;
+        const char* end;  // the keys that end it
+    } played[] = {{"20261224-100000.voyage", "Tom", 4, "6"},
+                  {"20261224-090000.voyage", "Ann", 5, "{Esc}xAnn{Enter}x"}};
+    for (const auto& p : played) {
+        const fs::path log = dir / "written.voyage";
+        ASSERT_TRUE(testing_x::runProgram(
+            {(kBuild / "brinemark-headless").string(), "--dir", dir.string(), "--clock", "10:00:07", "--keys",
+             std::string("{Enter}0{Enter}") + p.captain + "{Enter}{Enter}" + p.end, "--write-voyage",
+             log.string()},
+            {}, 60s, true));
+        std::string text = fileText(log);
+        text.insert(text.find("model"), "number " + std::to_string(p.number) + "\n");
+        std::ofstream(voyages / p.name, std::ios::binary) << text;
+        fs::remove(dir / "rec.dat");
+    }
+    const std::vector<std::string> env = {"XDG_DATA_HOME=" + (dir / "player").string(),
+                                          "DISPLAY=", "WAYLAND_DISPLAY="};
+    const auto listed = testing_x::runProgram(
+        {(kBuild / "brinemark").string(), "--data-dir", dir.string(), "--voyages"}, env, 60s, true);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->status, 0);
+    const std::string& table = listed->output;
+    const size_t ann = table.find("\n  1  2026-12-24 09:00");
+    const size_t tom = table.find("\n  2  2026-12-24 10:00");
+    ASSERT_NE(ann, std::string::npos) << table;
+    ASSERT_NE(tom, std::string::npos) << table;
+    EXPECT_NE(table.find("Ann                   seaman", ann), std::string::npos) << table;
+    EXPECT_NE(table.find("finished: ", ann), std::string::npos) << table;
+    EXPECT_NE(table.find("unfinished", tom), std::string::npos) << table;
+    // The numbers name the voyages (the window cannot open here, after saying which it plays).
+    const struct {
+        std::vector<std::string> options;
+        std::string said;
+    } named[] = {
+        {{"--replay", "1"}, "watching the voyage of " + (voyages / "20261224-090000.voyage").string()},
+        {{"--resume", "2"}, "continuing the voyage of " + (voyages / "20261224-100000.voyage").string()},
+        {{"--resume"}, "Continuing the voyage of " + (voyages / "20261224-100000.voyage").string()},
+        {{"--resume", "1"}, "finished and cannot be continued"},
+    };
+    for (const auto& n : named) {
+        SCOPED_TRACE(n.said);
+        std::vector<std::string> argv = {(kBuild / "brinemark").string(), "--data-dir", dir.string()};
+        argv.insert(argv.end(), n.options.begin(), n.options.end());
+        const auto run = testing_x::runProgram(argv, env, 60s, true);
+        ASSERT_TRUE(run);
+        EXPECT_NE(run->output.find(n.said), std::string::npos) << run->output;
+    }
 }
 
 }  // namespace

@@ -143,8 +143,10 @@ export function readPad(pad) {
 }
 
 // Works the pads from now on: `sendKey(key)` is given the page's key (as keys.js packs it),
-// `pause()` is the page's pause, `panel` the element the pad's key panel is drawn in. The pads are
-// read at each frame while one is connected, and not at all otherwise.
+// `pause()` is the page's pause, `panel` the element the pad's key panel is drawn in. Nothing is
+// read until `listen(true)`: from then on the pads are read at each frame while one is connected.
+// Listening is the player's choice, since a page that listens has the browser itself read the
+// machine's controllers at every frame, one there or not.
 export function startGamepad({sendKey, pause, panel}) {
   const model = new PadPanel();
   const dpad = new HeldDirection();
@@ -238,15 +240,36 @@ export function startGamepad({sendKey, pause, panel}) {
     const heldStick = stick.tick(now);
     if (heldStick) steer(heldStick, false);
     last = pad;
-    requestAnimationFrame(frame);
+    requestAnimationFrame(frameWhileListening);
   }
 
   function poll() {
     if (polling) return;
     polling = true;
-    requestAnimationFrame(frame);
+    requestAnimationFrame(frameWhileListening);
   }
-  window.addEventListener('gamepadconnected', poll);
+  let listening = false;
+  function listen(on) {
+    if (on === listening) return;
+    listening = on;
+    if (on) {
+      window.addEventListener('gamepadconnected', poll);
+      // A pad the browser already showed the page before the player switched them on.
+      if (navigator.getGamepads && Array.from(navigator.getGamepads()).some((p) => p && p.connected)) poll();
+    } else {
+      window.removeEventListener('gamepadconnected', poll);
+      model.shown = false;
+      showPanel();
+    }
+  }
+  function frameWhileListening() {
+    if (!listening) {
+      polling = false;
+      last = null;
+      return;
+    }
+    frame();
+  }
   showPanel();
-  return {panel: model};
+  return {panel: model, listen};
 }

@@ -498,9 +498,9 @@ function firstTouch(event) {
 }
 window.addEventListener('pointerdown', firstTouch, {capture: true, passive: true});
 
-// A game controller: its keys are the game's, as the touch panel's are; its Start button is the
-// page's pause.
-startGamepad({
+// A game controller, once the player has switched them on: its keys are the game's, as the touch
+// panel's are; its Start button is the page's pause.
+const gamepad = startGamepad({
   sendKey: (key) => {
     if (status.phase === 'ready' || status.phase === 'loaded') {
       gate();
@@ -512,6 +512,12 @@ startGamepad({
     if ($('pause')) $('pause').click();
   },
   panel: $('pad-panel'),
+});
+$('gamepad').checked = settings.gamepad;
+gamepad.listen(settings.gamepad);
+$('gamepad').addEventListener('change', (event) => {
+  keepSetting('gamepad', event.target.checked);
+  gamepad.listen(event.target.checked);
 });
 
 // ---- The buttons ------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The page's settings, kept in the browser's storage for the next visit: those of the window's
 // settings file that a page has, under the same keys, with the same values and in the same
-// `key = value` lines (docs/settings.md), and one of its own: pause_on_hidden, the page's pause
-// when its tab is hidden. Each is read on its own: one that is missing or not a value the setting
+// `key = value` lines (docs/settings.md), and two of its own: pause_on_hidden, the page's pause
+// when its tab is hidden, and gamepad, whether the page reads game controllers at all (a page
+// listening for them has the browser read the machine's controllers at every frame). Each is read on its own: one that is missing or not a value the setting
 // takes stays at its default.
 import {SCALE_MODES} from './layout.js';
 
@@ -13,6 +14,7 @@ export const DEFAULTS = Object.freeze({
   volume: 50,       // 0 (silent) to 100
   tone: 'speaker',  // 'speaker': a PC loudspeaker's softened tone; 'raw': the bare square
   pause_on_hidden: true,
+  gamepad: false,
 });
 
 const YES = ['yes', 'true', 'on', '1'];
@@ -26,6 +28,7 @@ const READ = {
   volume: (text) => (/^\d{1,3}$/.test(text) && Number(text) <= 100 ? Number(text) : undefined),
   tone: (text) => (text === 'speaker' || text === 'raw' ? text : undefined),
   pause_on_hidden: yesOrNo,
+  gamepad: yesOrNo,
 };
 
 // The settings in `text` (what the storage holds, or null), every one missing or wrong at its

@@ -87,6 +87,8 @@ export async function checkGamepad(t) {
   await t.check('a game controller alone plays to the first battle as the runner does', async () => {
     const {context, page} = await t.openPage('?clock=' + t.CLOCK);
     await page.addInitScript(scriptedPad);
+    // The player has switched game controllers on (the page reads none until then).
+    await page.addInitScript(() => localStorage.setItem('brinemark.settings', 'gamepad = yes\n'));
     await page.reload();
     await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {timeout: 30000});
     const model = new PadPanel();

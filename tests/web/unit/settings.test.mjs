@@ -9,8 +9,8 @@ test('each setting is read on its own; one missing or wrong is its default', () 
   const cases = [
     ['nothing kept', null, {}],
     [
-      'all set', 'scale = pixel\nmuted = yes\nvolume = 80\ntone = raw\npause_on_hidden = no\n',
-      {volume: 80, tone: 'raw', muted: true, scale: 'pixel', pause_on_hidden: false}
+      'all set', 'scale = pixel\nmuted = yes\nvolume = 80\ntone = raw\npause_on_hidden = no\ngamepad = yes\n',
+      {volume: 80, tone: 'raw', muted: true, scale: 'pixel', pause_on_hidden: false, gamepad: true}
     ],
     [
       'the other ways of yes and no', 'muted = on\npause_on_hidden = 0', {muted: true, pause_on_hidden: false}
@@ -35,8 +35,8 @@ test('each setting is read on its own; one missing or wrong is its default', () 
 });
 
 test('the settings read back as they were kept, in the window\'s words', () => {
-  const settings = {scale: 'square', muted: true, volume: 35, tone: 'raw', pause_on_hidden: false};
+  const settings = {scale: 'square', muted: true, volume: 35, tone: 'raw', pause_on_hidden: false, gamepad: true};
   const text = settingsText(settings);
-  assert.equal(text, 'scale = square\nmuted = yes\nvolume = 35\ntone = raw\npause_on_hidden = no\n');
+  assert.equal(text, 'scale = square\nmuted = yes\nvolume = 35\ntone = raw\npause_on_hidden = no\ngamepad = yes\n');
   assert.deepEqual(readSettings(text), settings);
 });
