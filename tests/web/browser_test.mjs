@@ -222,10 +222,12 @@ console.log('browser test in ' + engine.version);
 for (const [what, how] of Object.entries(engine.cannot)) console.log('NOTE ' + what + ': ' + how);
 
 // A page of its own browser context (its own storage), with the options viewport,
-// deviceScaleFactor, hasTouch and isMobile, at the page's address with `query`.
+// deviceScaleFactor, hasTouch and isMobile, at the page's address with `query`; `init` is a script
+// that runs before the page's own at each load.
 async function openPage(query, options = {}) {
   const context = options.context || await engine.newContext(options.contextOptions || {});
   const page = await context.newPage();
+  if (options.init) await page.addInitScript(options.init);
   await page.goto(origin + '/' + query);
   return {context, page};
 }
