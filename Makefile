@@ -9,12 +9,12 @@ GENERATOR = $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix
 # libinih for the settings file and the
 # console font the text glyphs are converted from.
 PLAY_PACKAGES := build-essential cmake ninja-build pkgconf libsdl2-dev libpng-dev libinih-dev console-setup-linux
-# Everything else: the tests, the source checks, the benchmarks, the X tools the window tests drive
-# the game with, the package checks, and Emscripten, Node.js and the browsers for the web page and
-# its browser test: Chromium, Firefox (with a PulseAudio server for its sound) and WebKitGTK's
-# WebDriver with its MiniBrowser.
+# Everything else: the tests, the source checks, the benchmarks, the X tools and the window manager
+# the window tests drive the game with, the package checks, and Emscripten, Node.js and the
+# browsers for the web page and its browser test: Chromium, Firefox (with a PulseAudio server for
+# its sound) and WebKitGTK's WebDriver with its MiniBrowser.
 PACKAGES := $(PLAY_PACKAGES) ccache clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev \
-            libxtst-dev xvfb xdotool x11-apps x11-utils x11-xkb-utils desktop-file-utils appstream lintian faketime \
+            libxtst-dev xvfb xdotool fluxbox x11-apps x11-utils x11-xkb-utils desktop-file-utils appstream lintian faketime \
             clang libclang-rt-14-dev emscripten chromium firefox-esr pulseaudio webkit2gtk-driver nodejs
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # The build has no warnings: these builds keep it so by treating them as errors (make WERROR=OFF

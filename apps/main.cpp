@@ -324,13 +324,20 @@ int playSession(SdlHost& host, const Session& session, const std::string& editio
     VoyageHost voyageHost(host, voyage ? voyage->clock : std::string(),
                           voyage ? voyage->model : host.machineModel());
     const std::filesystem::path logs = voyagesDirectory();
+    // A log that stops being written midway is said over the picture too.
+    const std::function<void(const std::string&)> toldInWindow = [&host](const std::string& why) {
+        host.showMessage(
+            {"The voyage log can no longer be written (" + why + ").", "It ends here; the game plays on."});
+    };
     const std::string continued = session.chosen ? session.chosen->path.filename().string() : std::string();
     if (voyage) {
         voyageHost.play(*voyage, session.resume ? VoyagePace::Hidden : VoyagePace::Speed1, !session.resume);
-        voyageHost.setNewLog([&logs, continued](const Voyage& head) {
+        voyageHost.setNewLog([&logs, continued, &toldInWindow](const Voyage& head) {
             Voyage continuation = head;
             continuation.continues = continued;
-            return VoyageWriter::inDirectory(logs, localNow(), continuation);
+            VoyageWriter writer = VoyageWriter::inDirectory(logs, localNow(), continuation);
+            writer.onFailure(toldInWindow);
+            return writer;
         });
         // Where SDL shows nothing no key can come to take the helm: a watched voyage just ends.
         if (host.invisible() && !session.resume) voyageHost.setAtEnd([] { throw HostStop{0}; });
@@ -344,7 +351,9 @@ int playSession(SdlHost& host, const Session& session, const std::string& editio
         head.edition = edition;
         head.model = host.machineModel();
         head.record = storedFile(host.files(), "rec.dat");
-        voyageHost.record(VoyageWriter::inDirectory(logs, started, head));
+        VoyageWriter writer = VoyageWriter::inDirectory(logs, started, head);
+        writer.onFailure(toldInWindow);
+        voyageHost.record(std::move(writer));
         list.currentLog = voyageHost.logPath();
         if (!voyageHost.recording())
             host.showMessage({"No voyage log is kept (it cannot be written into " +

@@ -284,18 +284,19 @@ std::string pictureDamage(const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> readPictureFile(const FileStore& files, const std::string& name,
                                      const Reporter& report) {
-    const FileStatus status = files.status(name);
-    if (status.kind != FileKind::Regular) fail(err::kFileNotFound, notFound(name, status));
+    // Read at once: where the file is and what it is are asked only when something is wrong.
     std::vector<uint8_t> bytes;
     try {
         bytes = files.read(name, 0, kPictureReadLimit);
     } catch (const FileError& error) {
+        if (error.fault == FileFault::NotFound || error.fault == FileFault::NotAFile)
+            requireRegular(files, name);
         failWith(error);
     }
     // The game plays on with what there is; the player is told the picture is damaged.
     if (report) {
         if (const std::string damage = pictureDamage(bytes); !damage.empty())
-            report(name + ": " + status.place + " " + damage + " (the screen shows what it had)");
+            report(name + ": " + files.status(name).place + " " + damage + " (the screen shows what it had)");
     }
     if (bytes.size() <= kPictureHeaderSize) return {};
     // The data goes to the screen from its start whatever segment and offset the header names.

@@ -65,8 +65,10 @@ class FileStore {
     // bytes as needed. Afterwards the file is the old one or the new one, whole, whatever happens
     // meanwhile (a crash, a kill, a full disk); the rest of the file is not passed through memory.
     virtual void writeAt(const std::string& name, uint64_t offset, std::span<const uint8_t> bytes) = 0;
-    // Replaces the whole file with these bytes, as safely. `durable`: the new file is on the
-    // disk before the call returns; a file that may be lost in a crash (a saved screen) needs not.
+    // Replaces the whole file with these bytes. `durable`: as safely, and the new file is on the
+    // disk before the call returns. Otherwise the file is one the game reads back only while it
+    // runs (a saved screen): reads give the new bytes from then on, but after a crash or a kill it
+    // may be lost or damaged, so the store may write it over in place and never wait on the disk.
     virtual void replace(const std::string& name, std::span<const uint8_t> bytes, bool durable) = 0;
     // Makes an empty file of the name unless one is there: another game may make the same file
     // at the same moment, and then either one's is the file. It need not reach the disk before the

@@ -631,7 +631,8 @@ VoyageWriter::~VoyageWriter() {
 VoyageWriter::VoyageWriter(VoyageWriter&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
       sink_(std::exchange(other.sink_, nullptr)),
-      path_(std::move(other.path_)) {}
+      path_(std::move(other.path_)),
+      onFailure_(std::move(other.onFailure_)) {}
 
 VoyageWriter& VoyageWriter::operator=(VoyageWriter&& other) noexcept {
     if (this != &other) {
@@ -639,6 +640,7 @@ VoyageWriter& VoyageWriter::operator=(VoyageWriter&& other) noexcept {
         file_ = std::exchange(other.file_, nullptr);
         sink_ = std::exchange(other.sink_, nullptr);
         path_ = std::move(other.path_);
+        onFailure_ = std::move(other.onFailure_);
     }
     return *this;
 }
@@ -665,6 +667,7 @@ void VoyageWriter::write(std::string_view text) {
 void VoyageWriter::fail(const std::string& why) {
     std::fprintf(stderr, "brinemark: no voyage log is kept (%s: %s); the game plays on\n", path_.c_str(),
                  why.c_str());
+    if (onFailure_) onFailure_(why);
 }
 
 // ---- recording and playing ----

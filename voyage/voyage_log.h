@@ -175,6 +175,9 @@ class VoyageWriter {
     // The log is being written (it was opened and nothing has failed).
     bool writing() const { return file_ != nullptr || sink_ != nullptr; }
     const std::filesystem::path& path() const { return path_; }
+    // Told the reason, besides standard error, when the log stops being written (a full disk, a
+    // removed directory): the window shows it to a player who never sees standard error.
+    void onFailure(std::function<void(const std::string& why)> told) { onFailure_ = std::move(told); }
 
   private:
     void fail(const std::string& why);
@@ -182,6 +185,7 @@ class VoyageWriter {
     std::FILE* file_ = nullptr;
     std::function<bool(std::string_view)> sink_;
     std::filesystem::path path_;
+    std::function<void(const std::string&)> onFailure_;
 };
 
 // On the key path between the host and the keyboard: writes each key with the step at which the

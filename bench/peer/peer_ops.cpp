@@ -2,14 +2,16 @@
 // program as the game calls them, through the machine: each is repeated for about a fifth of a
 // second and its time per call printed, one "name seconds" line each.
 //
-// usage: brinemark_peer_ops DIR   (DIR: a directory for the picture file)
+// usage: brinemark_peer_ops DIR   (DIR: a directory for the picture files)
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "host/disk/disk_files.h"
 #include "host/headless/headless_host.h"
+#include "platform/files.h"
 #include "platform/machine.h"
 
 namespace {
@@ -37,9 +39,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
         return 2;
     }
-    HeadlessHost host(HeadlessHost::Options{.dir = std::filesystem::path(argv[1]), .keepSoundEvents = false});
+    const std::filesystem::path dir(argv[1]);
+    HeadlessHost host(HeadlessHost::Options{.dir = dir, .keepSoundEvents = false});
     Machine m(host);
     for (int y = 0; y < Display::kHeight; y += 3) m.drawLine(0, y, 319, 199 - y, y % 4);
+    // The picture loaded is a file as the game's data files are, made by another program; the one
+    // saved is the help's "temp.pic".
+    DiskFiles(dir).replace("peer.pic", pictureFileBytes(m.display().memory().data(), Display::kMemorySize),
+                           true);
     ImageArray screen(8011);
     m.getImage(0, 0, 319, 199, screen);
     ImageArray sprite(70);
@@ -72,7 +79,7 @@ int main(int argc, char** argv) {
              m.paintRegion(160, 100, colour, 3);
              colour = 3 - colour;
          }},
-        {"save_picture", [&] { m.savePicture("peer.pic"); }},
+        {"save_picture", [&] { m.savePicture("temp.pic"); }},
         {"load_picture", [&] { m.loadPicture("peer.pic"); }},
     };
     for (const auto& op : ops) std::printf("%s %.9f\n", op.name, secondsPerCall(op.call));

@@ -86,16 +86,38 @@ void syncDirectory(const fs::path& directory) {
     if (dir.fd >= 0) ::fsync(dir.fd);
 }
 
-void writeAll(const std::string& name, const TemporaryFile& temporary, const uint8_t* data, size_t size,
+void writeAll(const std::string& name, int fd, const fs::path& path, const uint8_t* data, size_t size,
               uint64_t offset) {
     size_t written = 0;
     while (written < size) {
-        const ssize_t n =
-            ::pwrite(temporary.file.fd, data + written, size - written, static_cast<off_t>(offset + written));
+        const ssize_t n = ::pwrite(fd, data + written, size - written, static_cast<off_t>(offset + written));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) failSystem(name, temporary.path, n < 0 ? errno : ENOSPC);
+        if (n <= 0) failSystem(name, path, n < 0 ? errno : ENOSPC);
         written += static_cast<size_t>(n);
     }
+}
+
+void writeAll(const std::string& name, const TemporaryFile& temporary, const uint8_t* data, size_t size,
+              uint64_t offset) {
+    writeAll(name, temporary.file.fd, temporary.path, data, size, offset);
+}
+
+// Up to `length` bytes from `offset` of an open file of `size` bytes; fewer where it ends.
+std::vector<uint8_t> readAt(const std::string& name, int fd, const fs::path& path, uint64_t size,
+                            uint64_t offset, size_t length) {
+    if (offset >= size) return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(length, size - offset)));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failSystem(name, path, errno);
+        if (n == 0) break;  // shorter than it was a moment ago
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
 }
 
 // Copies a whole file into the temporary one, in the kernel where it can (no pass through memory).
@@ -127,6 +149,36 @@ void copyInto(const std::string& name, const fs::path& source, const TemporaryFi
 
 }  // namespace
 
+struct DiskFiles::Screen {
+    int fd = -1;
+    fs::path path;
+    uint64_t size = 0;
+    Screen() = default;
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+    ~Screen() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+struct DiskFiles::Opened {
+    int fd = -1;
+    size_t place = 0;  // where it was found: 0 the player's directory, from 1 the data directories
+    fs::path path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec changed {};
+    Opened() = default;
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+    ~Opened() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// At most this many files are kept open (the game reads a handful).
+constexpr size_t kFilesKeptOpen = 16;
+
 DiskFiles::DiskFiles(fs::path writeDir, std::vector<fs::path> dataDirs)
     : writeDir_(std::move(writeDir)), dataDirs_(std::move(dataDirs)) {}
 
@@ -147,6 +199,8 @@ bool DiskFiles::claimDirectory() {
 
 FileStatus DiskFiles::status(const std::string& name) const {
     if (ownScreens_.has(name)) return ownScreens_.status(name);
+    if (const auto kept = screens_.find(name); kept != screens_.end())
+        return FileStatus{FileKind::Regular, kept->second->size, kept->second->path.string()};
     std::optional<fs::path> other;
     std::string places;
     auto look = [&](const fs::path& dir) -> std::optional<FileStatus> {
@@ -168,30 +222,65 @@ FileStatus DiskFiles::status(const std::string& name) const {
 
 std::vector<uint8_t> DiskFiles::read(const std::string& name, uint64_t offset, size_t length) const {
     if (ownScreens_.has(name)) return ownScreens_.read(name, offset, length);
-    const FileStatus found = status(name);
-    if (found.kind == FileKind::Missing)
-        throw FileError{FileFault::NotFound, name + ": not found in " + found.place};
-    if (found.kind == FileKind::Other) failNotAFile(name, found.place, "is not a regular file");
-    // Never waits on a pipe put in the file's place meanwhile.
-    const Descriptor in(::open(found.place.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (in.fd < 0) failSystem(name, found.place, errno);
-    struct stat info {};
-    if (::fstat(in.fd, &info) != 0) failSystem(name, found.place, errno);
-    if (!S_ISREG(info.st_mode)) failNotAFile(name, found.place, "is not a regular file");
-    const auto size = static_cast<uint64_t>(info.st_size);
-    if (offset >= size) return {};
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(length, size - offset)));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            ::pread(in.fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failSystem(name, found.place, errno);
-        if (n == 0) break;  // shorter than it was a moment ago
-        done += static_cast<size_t>(n);
+    if (const auto kept = screens_.find(name); kept != screens_.end()) {
+        const Screen& screen = *kept->second;
+        return readAt(name, screen.fd, screen.path, screen.size, offset, length);
     }
-    bytes.resize(done);
-    return bytes;
+    if (const auto kept = opened_.find(name); kept != opened_.end()) {
+        if (auto bytes = readOpened(name, *kept->second, offset, length)) return std::move(*bytes);
+        opened_.erase(kept);  // replaced, changed, or another of the name is now found first
+    }
+    // The first regular file of the name, in the order status() looks, opened at once and kept
+    // open. Never waits on a pipe put in the file's place, and never takes a terminal as its own.
+    auto readIn = [&](const fs::path& dir, size_t place) -> std::optional<std::vector<uint8_t>> {
+        const fs::path path = dir / name;
+        Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        struct stat info {};
+        if (in.fd < 0) {
+            const int error = errno;
+            // A regular file that may not be read ends the search, as status() finds it first.
+            if (error != ENOENT && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                failSystem(name, path, error);
+            return std::nullopt;
+        }
+        if (::fstat(in.fd, &info) != 0) failSystem(name, path, errno);
+        if (!S_ISREG(info.st_mode)) return std::nullopt;  // a directory or a pipe: looked past
+        std::vector<uint8_t> bytes =
+            readAt(name, in.fd, path, static_cast<uint64_t>(info.st_size), offset, length);
+        if (opened_.size() >= kFilesKeptOpen) opened_.clear();
+        auto file = std::make_shared<Opened>();
+        file->place = place;
+        file->path = path;
+        file->device = info.st_dev;
+        file->inode = info.st_ino;
+        file->changed = info.st_ctim;
+        file->fd = in.release();
+        opened_[name] = std::move(file);
+        return bytes;
+    };
+    if (auto bytes = readIn(writeDir_, 0)) return std::move(*bytes);
+    for (size_t i = 0; i < dataDirs_.size(); ++i)
+        if (auto bytes = readIn(dataDirs_[i], i + 1)) return std::move(*bytes);
+    // None: said as status() finds it.
+    const FileStatus found = status(name);
+    if (found.kind == FileKind::Other) failNotAFile(name, found.place, "is not a regular file");
+    throw FileError{FileFault::NotFound, name + ": not found in " + found.place};
+}
+
+std::optional<std::vector<uint8_t>> DiskFiles::readOpened(const std::string& name, const Opened& file,
+                                                          uint64_t offset, size_t length) const {
+    struct stat info {};
+    if (::stat(file.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != file.device ||
+        info.st_ino != file.inode || info.st_ctim.tv_sec != file.changed.tv_sec ||
+        info.st_ctim.tv_nsec != file.changed.tv_nsec)
+        return std::nullopt;
+    // A regular file of the name put in a place looked at before this one's is the one to read now.
+    for (size_t place = 0; place < file.place; ++place) {
+        struct stat earlier {};
+        const fs::path dir = place == 0 ? writeDir_ : dataDirs_[place - 1];
+        if (::stat((dir / name).c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode)) return std::nullopt;
+    }
+    return readAt(name, file.fd, file.path, static_cast<uint64_t>(info.st_size), offset, length);
 }
 
 namespace {
@@ -290,12 +379,32 @@ void openTemporary(const std::string& name, const Target& target, TemporaryFile&
 
 // Puts the finished temporary file in the target's place (still locked, so that no cleaner takes
 // it on the way).
-void commit(const std::string& name, const Target& target, TemporaryFile& temporary, bool durable) {
-    if (durable && ::fsync(temporary.file.fd) != 0) failSystem(name, temporary.path, errno);
+void putInPlace(const std::string& name, const Target& target, TemporaryFile& temporary) {
     if (::rename(temporary.path.c_str(), target.path.c_str()) != 0) failSystem(name, target.path, errno);
     temporary.keep = true;
+}
+
+// The same for a file that must last: on the disk before it takes the old one's place, and its
+// new name on the disk before the call returns.
+void commitDurably(const std::string& name, const Target& target, TemporaryFile& temporary) {
+    if (::fsync(temporary.file.fd) != 0) failSystem(name, temporary.path, errno);
+    putInPlace(name, target, temporary);
     if (::close(temporary.file.release()) != 0) failSystem(name, target.path, errno);
-    if (durable) syncDirectory(target.path.parent_path());
+    syncDirectory(target.path.parent_path());
+}
+
+// The old saved screen opened to be written over in place, or -1: only a plain file of this
+// player's that may be written and that no other name shares (no link to follow, no hard link
+// through which another file would change, no pipe to wait on).
+int openOwnScreen(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+        info.st_uid == ::geteuid() && (info.st_mode & S_IWUSR) != 0)
+        return fd;
+    ::close(fd);
+    return -1;
 }
 
 // Where a write of the name goes, refusing what must be left as it is.
@@ -330,6 +439,8 @@ void DiskFiles::writeAt(const std::string& name, uint64_t offset, std::span<cons
         ownScreens_.writeAt(name, offset, bytes);
         return;
     }
+    screens_.erase(name);  // a file that must last now: written as one
+    opened_.erase(name);
     std::optional<fs::path> shipped;
     if (const FileStatus found = status(name); found.kind == FileKind::Regular)
         shipped = fs::path(found.place);
@@ -340,10 +451,12 @@ void DiskFiles::writeAt(const std::string& name, uint64_t offset, std::span<cons
     openTemporary(name, target, temporary);
     if (target.base) copyInto(name, *target.base, temporary);
     writeAll(name, temporary, bytes.data(), bytes.size(), offset);
-    commit(name, target, temporary, true);
+    commitDurably(name, target, temporary);
 }
 
 void DiskFiles::createEmpty(const std::string& name) {
+    if (screens_.count(name) != 0) return;
+    opened_.erase(name);
     makeWriteDir(name, writeDir_);
     const fs::path path = writeDir_ / name;
     const Descriptor made(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
@@ -351,17 +464,65 @@ void DiskFiles::createEmpty(const std::string& name) {
 }
 
 void DiskFiles::replace(const std::string& name, std::span<const uint8_t> bytes, bool durable) {
-    if (shared_ && !durable) {
-        ownScreens_.replace(name, bytes, durable);
+    if (!durable) {
+        if (shared_)
+            ownScreens_.replace(name, bytes, durable);
+        else
+            saveScreen(name, bytes);
         return;
     }
+    screens_.erase(name);
+    opened_.erase(name);
     makeWriteDir(name, writeDir_);
     const Target target = targetOf(name, writeDir_, std::nullopt);
     if (cleaned_.insert(target.path.string()).second) removeStaleTemporaries(target.path);
     TemporaryFile temporary;
     openTemporary(name, target, temporary);
     writeAll(name, temporary, bytes.data(), bytes.size(), 0);
-    commit(name, target, temporary, durable);
+    commitDurably(name, target, temporary);
+}
+
+void DiskFiles::saveScreen(const std::string& name, std::span<const uint8_t> bytes) {
+    // The bytes from the file's start, then what an older, longer screen left cut off. A save that
+    // fails leaves the file to be made again at the next.
+    auto writeOver = [&](Screen& screen) {
+        try {
+            writeAll(name, screen.fd, screen.path, bytes.data(), bytes.size(), 0);
+            if (screen.size > bytes.size() && ::ftruncate(screen.fd, static_cast<off_t>(bytes.size())) != 0)
+                failSystem(name, screen.path, errno);
+        } catch (const FileError&) {
+            screens_.erase(name);
+            throw;
+        }
+        screen.size = bytes.size();
+    };
+    if (const auto kept = screens_.find(name); kept != screens_.end()) {
+        writeOver(*kept->second);
+        return;
+    }
+    opened_.erase(name);
+    makeWriteDir(name, writeDir_);
+    const Target target = targetOf(name, writeDir_, std::nullopt);
+    if (cleaned_.insert(target.path.string()).second) removeStaleTemporaries(target.path);
+    auto screen = std::make_shared<Screen>();
+    screen->path = target.path;
+    // The file a game before this one saved, written over where it is its own; anything else is
+    // replaced by a new file of this game's, the way a record is but without waiting on the disk.
+    if (target.path == writeDir_ / name) screen->fd = openOwnScreen(target.path);
+    if (screen->fd >= 0) {
+        struct stat info {};
+        screen->size = ::fstat(screen->fd, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+        screens_[name] = screen;
+        writeOver(*screen);
+        return;
+    }
+    TemporaryFile temporary;
+    openTemporary(name, target, temporary);
+    writeAll(name, temporary, bytes.data(), bytes.size(), 0);
+    putInPlace(name, target, temporary);
+    screen->fd = temporary.file.release();
+    screen->size = bytes.size();
+    screens_[name] = screen;
 }
 
 }  // namespace bm

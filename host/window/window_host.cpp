@@ -682,15 +682,19 @@ void SdlHost::showNote(const std::string& note) {
 
 void SdlHost::toggleFullscreen() {
     if (fullscreen_) {
+        SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
         if (coversScreen_) {
             SDL_SetWindowBordered(window_, SDL_TRUE);
             coversScreen_ = false;
+            SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+            SDL_SetWindowPosition(window_, windowedX_, windowedY_);
         } else {
+            // The window manager puts the window back where it was, frame and all. Placed again
+            // here, it would go by frame sizes that SDL may not yet have been told of anew (none
+            // while the window filled the screen), and the window would come back lower by the
+            // height of its title bar each time.
             SDL_SetWindowFullscreen(window_, 0);
         }
-        SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
-        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
-        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
     } else {
         SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
         SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);

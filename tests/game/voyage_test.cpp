@@ -488,6 +488,10 @@ TEST(VoyageLog, ALogThatCannotBeWrittenIsReportedOnceAndTheGamePlaysOn) {
         testing::internal::CaptureStderr();
         VoyageWriter writer =
             c.inDirectory ? VoyageWriter::inDirectory(c.path, {}, Voyage{}) : VoyageWriter::atPath(c.path);
+        // A log that stops midway is told to the window as well (one that never began, the window
+        // learns from writing()).
+        std::vector<std::string> told;
+        writer.onFailure([&told](const std::string& why) { told.push_back(why); });
         ScriptedGame g(toFirstChart("Tom") + "{F1}1{Enter}{Enter}{Enter}x");
         VoyageRecorder recorder(g.m.keyboard(), writer);
         g.host.attachKeys(&recorder);
@@ -498,6 +502,12 @@ TEST(VoyageLog, ALogThatCannotBeWrittenIsReportedOnceAndTheGamePlaysOn) {
         EXPECT_EQ(countOf(said, "no voyage log is kept"), 1u) << said;
         EXPECT_NE(said.find(c.reason), std::string::npos) << said;
         EXPECT_FALSE(writer.writing());
+        if (c.inDirectory) {
+            EXPECT_TRUE(told.empty());
+        } else {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NE(told[0].find(c.reason), std::string::npos) << told[0];
+        }
         EXPECT_EQ(g.game.s.playerName, "Tom");
         EXPECT_EQ(g.game.s.keyInput, "x");  // the help library was left with x
     }

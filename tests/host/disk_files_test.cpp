@@ -272,6 +272,144 @@ TEST(RecordFileOnDisk, TwoGamesInOneDirectoryNeverSeeEachOthersSavedScreen) {
     EXPECT_TRUE(DiskFiles(game).claimDirectory());
 }
 
+ino_t inodeOf(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The help's saved screen: made once like a record but without waiting on the disk, then written
+// over in place at every save. An old screen is written over only where it is the player's plain
+// file that no other name shares; a file linked from elsewhere is never changed through the link.
+TEST(SavedScreenOnDisk, IsWrittenOverInPlaceOnlyWhereItIsThePlayersOwn) {
+    const Bytes first = numbered(16391);
+    const Bytes second(16391, 0x55);
+    const struct {
+        const char* what;
+        void (*make)(const fs::path& dir);
+        bool inPlace;  // the file there before is the one written
+    } cases[] = {
+        {"nothing", [](const fs::path&) {}, false},
+        {"the screen an earlier game saved",
+         [](const fs::path& d) { writeBytes(d / "game" / "temp.pic", Bytes(16391, 3)); }, true},
+        {"a longer file", [](const fs::path& d) { writeBytes(d / "game" / "temp.pic", Bytes(20000, 3)); },
+         true},
+        {"a file another name shares",
+         [](const fs::path& d) {
+             writeBytes(d / "kept", Bytes(5, 4));
+             fs::create_hard_link(d / "kept", d / "game" / "temp.pic");
+         },
+         false},
+        {"a link to a file elsewhere",
+         [](const fs::path& d) {
+             fs::create_directories(d / "shared");
+             writeBytes(d / "shared" / "screen", Bytes(5, 4));
+             fs::create_symlink(d / "shared" / "screen", d / "game" / "temp.pic");
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        Scratch s;
+        c.make(s.dir);
+        const fs::path name = s.dir / "game" / "temp.pic";
+        const ino_t before = inodeOf(name);
+        DiskFiles files(s.dir / "game");
+        files.replace("temp.pic", first, false);
+        const ino_t made = inodeOf(name);
+        EXPECT_EQ(bytesOf(name), first) << c.what;
+        files.replace("temp.pic", second, false);
+        EXPECT_EQ(inodeOf(name), made) << c.what;  // the second save renames nothing
+        EXPECT_EQ(made == before, c.inPlace) << c.what;
+        EXPECT_EQ(bytesOf(name), second) << c.what;
+        EXPECT_EQ(files.read("temp.pic", 0, 20000), second) << c.what;
+        EXPECT_EQ(entries(s.dir / "game"), 1u) << c.what;  // no temporary file left
+        if (fs::exists(s.dir / "kept")) {
+            EXPECT_EQ(bytesOf(s.dir / "kept"), Bytes(5, 4)) << c.what;
+        }
+        if (fs::exists(s.dir / "shared")) {
+            EXPECT_TRUE(fs::is_symlink(name)) << c.what;
+            EXPECT_EQ(entries(s.dir / "shared"), 1u) << c.what;
+        }
+    }
+}
+
+// Whatever becomes of the name meanwhile, the game reads back the screen it saved, never a file
+// put in its place.
+TEST(SavedScreenOnDisk, TheGameReadsBackTheScreenItSavedWhateverBecomesOfTheName) {
+    const struct {
+        const char* what;
+        void (*change)(const fs::path& file);
+    } cases[] = {
+        {"removed", [](const fs::path& f) { fs::remove(f); }},
+        {"another file renamed over it",
+         [](const fs::path& f) {
+             writeBytes(f.string() + ".other", Bytes(7, 1));
+             fs::rename(f.string() + ".other", f);
+         }},
+        {"a pipe in its place",
+         [](const fs::path& f) {
+             fs::remove(f);
+             ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0);
+         }},
+    };
+    const Bytes saved = numbered(300);
+    for (const auto& c : cases) {
+        Scratch s;
+        DiskFiles files(s.dir / "game");
+        files.replace("temp.pic", saved, false);
+        c.change(s.dir / "game" / "temp.pic");
+        EXPECT_EQ(files.status("temp.pic").kind, FileKind::Regular) << c.what;
+        EXPECT_EQ(files.status("temp.pic").size, 300u) << c.what;
+        EXPECT_EQ(files.read("temp.pic", 0, 1000), saved) << c.what;
+        EXPECT_EQ(files.read("temp.pic", 290, 1000), Bytes(saved.begin() + 290, saved.end())) << c.what;
+    }
+}
+
+// A file read once is kept open and read again through its descriptor: every later read still
+// gives what a store that has never read it would, however the file has changed.
+TEST(FilesOnDisk, ReadsAgainFindTheFileAsItIsNow) {
+    const struct {
+        const char* what;
+        void (*change)(const fs::path& dir);
+    } cases[] = {
+        {"unchanged", [](const fs::path&) {}},
+        {"replaced by another file",
+         [](const fs::path& d) {
+             writeBytes(d / "data" / "new", Bytes(40, 2));
+             fs::rename(d / "data" / "new", d / "data" / "map.pic");
+         }},
+        {"written longer in place",
+         [](const fs::path& d) {
+             std::ofstream(d / "data" / "map.pic", std::ios::binary | std::ios::app) << "more";
+         }},
+        {"cut short in place", [](const fs::path& d) { fs::resize_file(d / "data" / "map.pic", 3); }},
+        {"one of the name in the player's directory",
+         [](const fs::path& d) { writeBytes(d / "game" / "map.pic", Bytes(9, 8)); }},
+        {"a directory in its place",
+         [](const fs::path& d) {
+             fs::remove(d / "data" / "map.pic");
+             fs::create_directory(d / "data" / "map.pic");
+         }},
+        {"removed", [](const fs::path& d) { fs::remove(d / "data" / "map.pic"); }},
+    };
+    auto readOf = [](const DiskFiles& files) {
+        try {
+            return files.read("map.pic", 0, 100);
+        } catch (const FileError& error) {
+            const std::string text = error.detail;
+            return Bytes(text.begin(), text.end());
+        }
+    };
+    for (const auto& c : cases) {
+        Scratch s;
+        fs::create_directories(s.dir / "data");
+        writeBytes(s.dir / "data" / "map.pic", numbered(30));
+        DiskFiles files(s.dir / "game", {s.dir / "data"});
+        EXPECT_EQ(files.read("map.pic", 0, 100), numbered(30)) << c.what;
+        c.change(s.dir);
+        EXPECT_EQ(readOf(files), readOf(DiskFiles(s.dir / "game", {s.dir / "data"}))) << c.what;
+    }
+}
+
 // The player's directory may not be written: the record file cannot be made, and the game plays
 // on without it. Root may write anywhere, so there the directory lies on a read-only file system
 // when one can be mounted.

@@ -2,8 +2,8 @@
 // settings file that a page has, under the same keys, with the same values and in the same
 // `key = value` lines (docs/settings.md), and two of its own: pause_on_hidden, the page's pause
 // when its tab is hidden, and gamepad, whether the page reads game controllers at all (a page
-// listening for them has the browser read the machine's controllers at every frame). Each is read on its own: one that is missing or not a value the setting
-// takes stays at its default.
+// listening for them has the browser read the machine's controllers at every frame). Each is read on its own:
+// one that is missing or not a value the setting takes stays at its default.
 import {SCALE_MODES} from './layout.js';
 
 export const SETTINGS_KEY = 'brinemark.settings';

@@ -35,8 +35,10 @@ test('each setting is read on its own; one missing or wrong is its default', () 
 });
 
 test('the settings read back as they were kept, in the window\'s words', () => {
-  const settings = {scale: 'square', muted: true, volume: 35, tone: 'raw', pause_on_hidden: false, gamepad: true};
+  const settings =
+      {scale: 'square', muted: true, volume: 35, tone: 'raw', pause_on_hidden: false, gamepad: true};
   const text = settingsText(settings);
-  assert.equal(text, 'scale = square\nmuted = yes\nvolume = 35\ntone = raw\npause_on_hidden = no\ngamepad = yes\n');
+  assert.equal(
+      text, 'scale = square\nmuted = yes\nvolume = 35\ntone = raw\npause_on_hidden = no\ngamepad = yes\n');
   assert.deepEqual(readSettings(text), settings);
 });
