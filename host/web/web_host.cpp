@@ -37,6 +37,9 @@ EM_JS(int, bmPageSecondsOfDay, (), { return Module.brinemarkPage.secondsOfDay();
 EM_JS(void, bmPageEnded, (int status), { Module.brinemarkPage.ended(status); });
 EM_JS(void, bmPageLineInput, (int reading), { Module.brinemarkPage.lineInput(reading > 0); });
 EM_JS(void, bmPageReport, (const char* line), { Module.brinemarkPage.report(UTF8ToString(line)); });
+EM_JS(void, bmPageVoyageNote, (const char* note), { Module.brinemarkPage.voyageNote(UTF8ToString(note)); });
+// The page wants the program to end, to start another voyage in its place.
+EM_JS(int, bmPageStopping, (), { return Module.brinemarkPage.stopping() ? 1 : 0; });
 // Resolves after `milliseconds` of the game's clock (longer by any pause in between).
 EM_ASYNC_JS(void, bmPageSleep, (int milliseconds), { await Module.brinemarkPage.sleep(milliseconds); });
 // Resolves when the page queues a key or after `milliseconds`, whichever comes first.
@@ -44,6 +47,8 @@ EM_ASYNC_JS(void, bmPageWaitForKey, (int milliseconds),
             { await Module.brinemarkPage.waitForKey(milliseconds); });
 
 constexpr uint32_t kTypedCharacter = 0x1000000;
+// How long the game may run ahead of the clock before the page gets its turn: about two frames.
+constexpr Nanos kTurnInterval = 30 * kMillisecond;
 
 // The game prints no block or shade characters: where one shows, it is a picture's pixels that
 // happen to look like its glyph.
@@ -66,7 +71,23 @@ void WebHost::setScript(std::string_view script) {
     next_ = 0;
 }
 
+void WebHost::stopWhenAsked() {
+    if (bmPageStopping() != 0) throw HostStop{0};
+}
+
+void WebHost::giveTurnNowAndThen() {
+    if (now() - lastTurn_ < kTurnInterval) return;
+    bmPageSleep(0);
+    tookTurn();
+    stopWhenAsked();
+}
+
+void WebHost::showNote(const std::string& note) {
+    bmPageVoyageNote(note.c_str());
+}
+
 void WebHost::onPoll() {
+    giveTurnNowAndThen();
     if (scriptLeft()) {
         if (keys_ != nullptr && keys_->bufferEmpty()) {
             const std::optional<KeyEvent> key = script_[next_++];
@@ -113,6 +134,8 @@ void WebHost::waitUntil(Nanos deadline) {
         if (left <= 0) return;
         // The browser's timers keep whole milliseconds; a wait ends at the first one past the deadline.
         bmPageSleep(static_cast<int>((left + kMillisecond - 1) / kMillisecond));
+        tookTurn();
+        stopWhenAsked();
     }
 }
 
@@ -132,12 +155,16 @@ void WebHost::idle() {
     announceWait();
     bmPageWaiting(0);
     bmPageWaitForKey(kIdleMilliseconds);
+    tookTurn();
+    stopWhenAsked();
 }
 
 void WebHost::waitForAnyKey() {
     const uint64_t before = keysDelivered_;
     while (keysDelivered_ == before) {
         bmPageWaitForKey(kIdleMilliseconds);
+        tookTurn();
+        stopWhenAsked();
         takeKeys();
     }
 }

@@ -43,9 +43,14 @@ class WebHost : public Host {
     std::string timeOfDay() override;
     // A plain PC, as in the window: one pause step lasts as long as the old PC's.
     uint8_t machineModel() const override { return 0xFF; }
+    // A voyage being watched or caught up with: the page shows how, beside the picture.
+    void showNote(const std::string& note) override;
 
     // Sleeps until the player presses a key of the game.
     void waitForAnyKey();
+    // The page asked the program to end (to start another voyage): every wait then ends it with
+    // HostStop.
+    void stopWhenAsked();
     // The program has ended with this status: the page says so (the player's files are stored
     // as each is written).
     void ended(int status);
@@ -74,6 +79,10 @@ class WebHost : public Host {
     bool takeKeys();
     // The page sees the screen's text whenever the game waits for a key on a new screen.
     void announceWait();
+    // While the game runs ahead of the clock (a voyage caught up with or played at full speed),
+    // the page gets its turn now and then, to show a frame and take the player's keys.
+    void giveTurnNowAndThen();
+    void tookTurn() { lastTurn_ = now(); }
 
     WebFiles files_;
     WebSpeaker speaker_;
@@ -86,6 +95,7 @@ class WebHost : public Host {
     size_t next_ = 0;
     uint64_t frames_ = 0;
     uint64_t framesAnnounced_ = 0;
+    Nanos lastTurn_ = 0;
     std::function<std::string()> place_;
 };
 

@@ -17,6 +17,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 import {checkGamepad} from './checks/gamepad.mjs';
+import {voyageChecks} from './checks/voyages.mjs';
 import {ENGINE_NAMES, launchEngine, Missing} from './engines.mjs';
 
 const [webArg, runnerArg, engineName = 'chromium'] = process.argv.slice(2);
@@ -625,7 +626,8 @@ await check('the record of a finished game is still there after a reload', async
   await start(page);
   await page.waitForFunction(() => window.brinemark.phase === 'ended', null, {timeout: 30000});
   expect(await page.evaluate(() => window.brinemark.exitStatus) === 0, 'the game did not end well');
-  await page.evaluate(() => window.brinemark.writes);
+  // The record and the voyage's log are stored (the game is over: nothing to continue).
+  await page.evaluate(() => Promise.all([window.brinemark.writes, window.brinemark.voyageWrites]));
   await page.goto(origin + '/?clock=' + CLOCK);
   await start(page);
   await waitForKeyWait(page);
@@ -892,6 +894,23 @@ await check('the settings are kept for the next visit; the address\'s win for it
 });
 
 await checkGamepad({check, expect, openPage, reference, expectScreen, waitForKeyWait, CLOCK});
+
+await voyageChecks({
+  check,
+  expect,
+  openPage,
+  start,
+  type,
+  waitForKeyWait,
+  expectScreen,
+  reference,
+  decodePng,
+  runner,
+  scratch,
+  CLOCK,
+  CHART,
+  NAME_KEYS
+});
 
 await check('no error reached the console and no request left the page\'s origin', async () => {
   expect(problems.length === 0, problems.join('\n'));

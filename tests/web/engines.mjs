@@ -252,6 +252,9 @@ async function firefoxEngine({origin, problems, executable, serverOffline}) {
     page.on('request', (request) => {
       if (outside(request.url(), origin)) problems.push('request outside the origin: ' + request.url());
     });
+    // A reload or a new address leaves the page, as the other engines' drivers do, past the page's
+    // question before leaving a voyage; any other question is answered no.
+    page.on('dialog', (dialog) => dialog.type() === 'beforeunload' ? dialog.accept() : dialog.dismiss());
     const facade = {
       goto: (url) => page.goto(url).then(() => {}),
       reload: () => page.reload().then(() => {}),

@@ -16,6 +16,7 @@ import {screenText} from './screen_text.js';
 import {enlarge, LARGE_HEIGHT, LARGE_WIDTH, screenshotNames} from './screenshot.js';
 import {readSettings, SETTINGS_KEY, settingsText} from './settings.js';
 import {SpeakerOutput} from './speaker_output.js';
+import {createVoyages} from './voyages.js';
 
 const $ = (id) => document.getElementById(id);
 const stage = $('stage');
@@ -359,6 +360,10 @@ function queueKey(packed) {
   }
   queue.push(packed);
   status.waiting = false;
+  wakeGame();
+}
+
+function wakeGame() {
   if (wake) {
     const w = wake;
     wake = null;
@@ -431,7 +436,7 @@ window.addEventListener('keydown', (event) => {
   }
   if (pageKeepsKey(event.key, event.target)) return;
   if (status.phase === 'ready' || status.phase === 'loaded') {
-    if (!startsGame(event.key)) return;
+    if (voyages.choosing() || !startsGame(event.key)) return;
     event.preventDefault();
     gate();
     return;
@@ -462,7 +467,7 @@ for (const button of document.querySelectorAll('#touch-keys button')) {
   button.addEventListener('pointerdown', (event) => {
     event.preventDefault();
     if (status.phase === 'ready' || status.phase === 'loaded') {
-      gate();
+      if (!voyages.choosing()) gate();
       return;
     }
     queueKey(panelKey(button.dataset.key));
@@ -503,7 +508,12 @@ window.addEventListener('pointerdown', firstTouch, {capture: true, passive: true
 const gamepad = startGamepad({
   sendKey: (key) => {
     if (status.phase === 'ready' || status.phase === 'loaded') {
-      gate();
+      // With a voyage to continue, the pad's Enter works the gate's button that has the focus.
+      if (!voyages.choosing()) {
+        gate();
+      } else if (key === 13 && document.activeElement instanceof HTMLButtonElement) {
+        document.activeElement.click();
+      }
     } else {
       queueKey(key);
     }
@@ -639,6 +649,7 @@ function waitsForKey(screenText, readableText, place) {
 // shown under the picture so that the last screen stays in view, and the focus goes to "Play
 // again".
 function ended(exitStatus) {
+  if (voyages.ended(exitStatus)) return;
   status.phase = 'ended';
   status.exitStatus = exitStatus;
   const text =
@@ -648,26 +659,36 @@ function ended(exitStatus) {
   $('ended').hidden = false;
   $('again').focus();
 }
-$('again').addEventListener('click', () => location.reload());
+$('again').addEventListener('click', () => voyages.playAgain());
 
 let started = false;
 
-// The first click or key (not one that only changes the next key) starts the program.
-function gate() {
+// The first click or key (not one that only changes the next key) starts the program: a new
+// voyage, or the one chosen at the gate.
+function gate(chosen = {}) {
   if (started || status.phase !== 'ready') return;
+  voyages.begin(chosen);
+}
+// The program for a voyage (voyages.js gives the arguments), from the gate or the list of voyages
+// (a click there opens the sound too); it may run again and again.
+function run(args) {
   started = true;
   $('gate').hidden = true;
+  $('ended').hidden = true;
   status.phase = 'running';
+  status.exitStatus = null;
   stage.focus();
-  speaker.open().then(() => {
-    const keys = params.get('keys');
-    Module.callMain(keys ? [keys] : []);
-  });
+  if (!speakerOpened) speakerOpened = speaker.open();
+  speakerOpened.then(() => Module.callMain(args));
 }
+let speakerOpened = null;  // the sound, opened by the first program's start
+const voyages =
+    createVoyages({status, params, report, run, gate, wake: wakeGame, record: () => stored.get('rec.dat')});
 // On a touch screen the gate asks for a tap.
 if (window.matchMedia && matchMedia('(pointer: coarse)').matches)
   $('gate-text').textContent = 'Tap or press a key to start';
 $('gate').addEventListener('pointerdown', (event) => {
+  if (voyages.choosing()) return;
   event.preventDefault();
   gate();
 });
@@ -729,6 +750,9 @@ const pageSide = {
   files,
   report,
   ended,
+  voyages: voyages.program,
+  voyageNote: voyages.note,
+  stopping: voyages.stopping,
   lineInput: (reading) => {
     readingLine = reading;
     status.lineInput = reading;
@@ -782,6 +806,7 @@ async function start() {
       resolve();
     };
   });
+  await voyages.attach(Module);
   $('loading').hidden = true;
   $('gate').hidden = false;
   status.phase = 'ready';
