@@ -10,11 +10,12 @@ GENERATOR = $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix
 # console font the text glyphs are converted from.
 PLAY_PACKAGES := build-essential cmake ninja-build pkgconf libsdl2-dev libpng-dev libinih-dev console-setup-linux
 # Everything else: the tests, the source checks, the benchmarks, the X tools and the window manager
-# the window tests drive the game with, the package checks, and Emscripten, Chromium and Node.js
-# for the web page and its browser test.
+# the window tests drive the game with, the package checks, and Emscripten, Node.js and the
+# browsers for the web page and its browser test: Chromium, Firefox (with a PulseAudio server for
+# its sound) and WebKitGTK's WebDriver with its MiniBrowser.
 PACKAGES := $(PLAY_PACKAGES) ccache clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev \
             libxtst-dev xvfb xdotool fluxbox x11-apps x11-utils x11-xkb-utils desktop-file-utils appstream lintian faketime \
-            clang libclang-rt-14-dev emscripten chromium nodejs
+            clang libclang-rt-14-dev emscripten chromium firefox-esr pulseaudio webkit2gtk-driver nodejs
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # The build has no warnings: these builds keep it so by treating them as errors (make WERROR=OFF
 # to look past one).
@@ -50,8 +51,9 @@ deps:
 	$(call install_packages,$(PACKAGES))
 	@# npm comes with some builds of Node.js; Debian's comes as a package of its own.
 	@command -v npm >/dev/null 2>&1 || { $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y npm; }
-	@# The browser test's driver, at the versions of its lock file (it uses Debian's Chromium).
-	@[ tests/web/package-lock.json -ot tests/web/node_modules/.package-lock.json ] || (cd tests/web && npm ci --no-audit --no-fund)
+	@# The browser test's drivers, at the versions of its lock file (they drive Debian's browsers:
+	@# none is downloaded).
+	@[ tests/web/package-lock.json -ot tests/web/node_modules/.package-lock.json ] || (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
 
 # Only what they depend on: the packages they merely recommend (manual pages, fakeroot, ...) are
 # not needed to build or play.

@@ -1,10 +1,11 @@
-// The web page in a real browser: Debian's Chromium, driven headless by Playwright, plays the
-// page served from the web build and is held to the headless runner: for the same clock and keys
-// the canvas shows the runner's --png exactly and the screen reader's region its --screen text.
-// It also plays with real key and touch events, reloads to find the record kept, and checks that
-// nothing reaches the console and no request leaves the page's origin.
+// The web page in a real browser: one of Chromium, Firefox and WebKit (engines.mjs drives each
+// behind the same Page) plays the page served from the web build and is held to the headless
+// runner: for the same clock and keys the canvas shows the runner's --png exactly and the screen
+// reader's region its --screen text. It also plays with real key and touch events, reloads to find
+// the record kept, and checks that nothing reaches the console and no request leaves the page's
+// origin. The checks use only the Page of engines.mjs, so that each runs alike in every engine.
 //
-//     node browser_test.mjs WEB_BUILD_DIR BRINEMARK_HEADLESS
+//     node browser_test.mjs WEB_BUILD_DIR BRINEMARK_HEADLESS [chromium|firefox|webkit]
 //
 // Exit status 0 when every check passes, 1 when one fails, 77 (skipped) when something it needs
 // is missing; under CI (CI set) a missing piece is a failure.
@@ -17,18 +18,19 @@ import zlib from 'node:zlib';
 
 import {checkGamepad} from './checks/gamepad.mjs';
 import {voyageChecks} from './checks/voyages.mjs';
+import {ENGINE_NAMES, launchEngine, Missing} from './engines.mjs';
 
-const [webArg, runnerArg] = process.argv.slice(2);
+const [webArg, runnerArg, engineName = 'chromium'] = process.argv.slice(2);
 const webDir = webArg && path.resolve(webArg);
 const runner = runnerArg && path.resolve(runnerArg);
-const CHROMIUM = process.env.BRINEMARK_CHROMIUM || '/usr/bin/chromium';
 
 function missing(what) {
   console.error('browser test: ' + what);
   process.exit(process.env.CI ? 1 : 77);
 }
 
-if (!webDir || !runner) missing('usage: node browser_test.mjs WEB_BUILD_DIR BRINEMARK_HEADLESS');
+if (!webDir || !runner || !ENGINE_NAMES.includes(engineName))
+  missing('usage: node browser_test.mjs WEB_BUILD_DIR BRINEMARK_HEADLESS [' + ENGINE_NAMES.join('|') + ']');
 const built = (file) => {
   if (!fs.existsSync(path.join(webDir, file)))
     missing('the web build has no ' + file + ' (make web builds it)');
@@ -39,13 +41,6 @@ const dataFiles = fs.readFileSync(path.join(webDir, 'data_files.js'), 'utf8');
 const {DATA_FILES} = await import('data:text/javascript,' + encodeURIComponent(dataFiles));
 DATA_FILES.forEach((name) => built('data/' + name));
 if (!fs.existsSync(runner)) missing('no headless runner at ' + runner);
-if (!fs.existsSync(CHROMIUM)) missing('no Chromium at ' + CHROMIUM + ' (make deps installs it)');
-let chromium;
-try {
-  ({chromium} = await import('playwright-core'));
-} catch (error) {
-  missing('playwright-core is not installed (make deps runs npm ci in tests/web)');
-}
 
 // ---- The headless runner's reference -------------------------------------------------------------
 
@@ -144,11 +139,17 @@ const TYPES = {
   '.webmanifest': 'application/manifest+json'
 };
 let hidden = null;           // a file the server answers 404 for
+let offline = false;         // the server answers nothing, as if the network were gone
 const requests = new Map();  // how often each path was asked for
 // A server that compresses, as many do (gzip, its length the compressed one): with `held` it
 // keeps the last bytes of the program back until `held.release()` is called.
 let compressing = null;
+let engine = null;
 const server = http.createServer((request, response) => {
+  if (offline) {
+    request.socket.destroy();
+    return;
+  }
   const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
   requests.set(name, (requests.get(name) || 0) + 1);
   if (name === hidden) {
@@ -163,8 +164,13 @@ const server = http.createServer((request, response) => {
     return;
   }
   const type = TYPES[path.extname(file)] || 'application/octet-stream';
+  // An engine whose driver cannot listen to the page has its recorder put first into the page.
+  const first = engine && path.extname(file) === '.html' ? engine.firstScript() : '';
+  const read = () => first ?
+      Buffer.from(fs.readFileSync(file, 'utf8').replace('<head>', '<head>\n<script>' + first + '</script>')) :
+      fs.readFileSync(file);
   if (compressing) {
-    const body = zlib.gzipSync(fs.readFileSync(file));
+    const body = zlib.gzipSync(read());
     response.writeHead(
         200, {'Content-Type': type, 'Content-Encoding': 'gzip', 'Content-Length': body.length});
     if (name !== '/brinemark.wasm' || !compressing.held) {
@@ -178,6 +184,10 @@ const server = http.createServer((request, response) => {
     return;
   }
   response.writeHead(200, {'Content-Type': type});
+  if (first) {
+    response.end(read());
+    return;
+  }
   fs.createReadStream(file).pipe(response);
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -201,27 +211,23 @@ function expect(condition, message) {
   if (!condition) throw new Error(message);
 }
 
-const browser = await chromium.launch({
-  executablePath: CHROMIUM,
-  headless: true,
-  args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
-});
 const problems = [];  // console errors, page errors and requests to elsewhere, from every page
+try {
+  engine = await launchEngine(engineName, {origin, problems, serverOffline: (on) => offline = on});
+} catch (error) {
+  if (error instanceof Missing) missing(error.message);
+  throw error;
+}
+console.log('browser test in ' + engine.version);
+// What this engine cannot be asked, and how the checks do without it.
+for (const [what, how] of Object.entries(engine.cannot)) console.log('NOTE ' + what + ': ' + how);
 
+// A page of its own browser context (its own storage), with the options viewport,
+// deviceScaleFactor, hasTouch and isMobile, at the page's address with `query`; `init` is a script
+// that runs before the page's own at each load.
 async function openPage(query, options = {}) {
-  const context = options.context || await browser.newContext(options.contextOptions || {});
+  const context = options.context || await engine.newContext(options.contextOptions || {});
   const page = await context.newPage();
-  page.on('console', (message) => {
-    // An error, or the browser's warning that the page uses what it is about to drop.
-    if (message.type() === 'error' || /deprecated/i.test(message.text()))
-      problems.push('console: ' + message.text());
-  });
-  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
-  page.on('request', (request) => {
-    const url = new URL(request.url());
-    if (url.origin !== origin && url.protocol !== 'data:' && url.protocol !== 'blob:')
-      problems.push('request outside the origin: ' + request.url());
-  });
   if (options.init) await page.addInitScript(options.init);
   await page.goto(origin + '/' + query);
   return {context, page};
@@ -231,6 +237,8 @@ async function start(page, {touch = false} = {}) {
   await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {timeout: 30000});
   if (touch) {
     await page.tap('#gate');
+    // Without touch events the page does not know a touch screen: its button shows the key panel.
+    if (engine.cannot.touch) await page.click('#touch-toggle');
   } else {
     await page.click('#gate');
   }
@@ -555,6 +563,58 @@ await check('the touch panel\'s text field types the captain\'s name', async () 
   await context.close();
 });
 
+// A phone player's first minute, at a phone's size: the whole picture at the top with the key
+// panel and its text field below it, none of them scrolled away nor off the side, the game played
+// on the panel and a name typed with the phone's own keyboard into the screen.
+await check('on a phone the picture and the key panel fit, and its keyboard types a name', async () => {
+  const ref = reference(CLOCK, '00{Enter}Tom{Enter}');
+  const {context, page} = await openPage(
+      '?clock=' + CLOCK,
+      {contextOptions: {hasTouch: true, isMobile: true, viewport: {width: 390, height: 844}}});
+  await start(page, {touch: true});
+  await waitForKeyWait(page);
+  // What of the picture and the panel lies outside the viewport, or is covered where a finger
+  // would touch it.
+  const outOfReach = () => page.evaluate(() => {
+    const shown = (element) => {
+      const box = element.getBoundingClientRect();
+      const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+      return box.width > 0 && box.height > 0 && box.left >= 0 && box.top >= 0 && box.right <= innerWidth &&
+          box.bottom <= innerHeight && (hit === element || element.contains(hit));
+    };
+    const wanted = [
+      document.getElementById('view'), ...document.querySelectorAll('#touch-keys button'),
+      document.getElementById('typed'), document.querySelector('#typing button')
+    ];
+    const away =
+        wanted.filter((element) => !shown(element)).map((e) => e.dataset.key || e.id || e.textContent);
+    if (document.documentElement.scrollWidth > innerWidth) away.push('the page is wider than the screen');
+    if (scrollY !== 0) away.push('the page is scrolled by ' + scrollY);
+    return away;
+  });
+  let away = await outOfReach();
+  expect(away.length === 0, 'out of reach on a phone: ' + away.join(', '));
+  // The picture as wide as the page (less a desktop browser's scroll bar, where it has one).
+  const picture = await page.evaluate(() => document.getElementById('view').getBoundingClientRect().width);
+  const width = await page.evaluate(() => document.documentElement.clientWidth);
+  expect(picture >= width - 2, 'the picture is ' + picture + ' pixels wide on a ' + width + '-pixel page');
+  for (const key of ['0', '0', 'Enter']) {
+    await page.tap('#touch-keys button[data-key="' + key + '"]');
+    await waitForKeyWait(page);
+  }
+  await page.waitForFunction(() => window.brinemark.lineInput === true, null, {timeout: 30000});
+  // A touch on the screen while it asks a name brings up the phone's keyboard; its text comes
+  // without key presses.
+  await page.tap('#stage');
+  await page.keyboard.insertText('Tom');
+  await page.tap('#touch-keys button[data-key="Enter"]');
+  await waitForKeyWait(page);
+  await expectScreen(page, ref);
+  away = await outOfReach();
+  expect(away.length === 0, 'out of reach after the name: ' + away.join(', '));
+  await context.close();
+});
+
 await check('the record of a finished game is still there after a reload', async () => {
   // A sinking for 30 points, then Esc: the name for the record, and the game ends. The runner
   // plays it too, then shows the title with the record it left.
@@ -584,14 +644,14 @@ await check(
       // The offline copy is made as well, and the game's sound started: nothing was fetched twice.
       await start(page);
       await waitForKeyWait(page);
-      const twice = [...requests].filter(([, count]) => count > 1);
+      // WebKit's driven browser keeps no cache that its service worker shares (engine.cannot.sharedCache).
+      const twice = [...requests].filter(([, count]) => count > (engine.cannot.sharedCache ? 2 : 1));
       expect(twice.length === 0, 'fetched more than once: ' + JSON.stringify(twice));
       expect(requests.has('/sw.js') && requests.has('/icon-512.png'), 'no offline copy was made');
-      const session = await context.newCDPSession(page);
+      // Only Chromium says whether the page can be installed (engine.cannot.installability).
+      const errors = await page.installabilityErrors();
       // The test's browser contexts are private ones, where nothing is installed.
-      const installabilityErrors =
-          (await session.send('Page.getInstallabilityErrors'))
-              .installabilityErrors.filter((error) => error.errorId !== 'in-incognito');
+      const installabilityErrors = (errors || []).filter((error) => error.errorId !== 'in-incognito');
       expect(installabilityErrors.length === 0, 'not installable: ' + JSON.stringify(installabilityErrors));
       await context.setOffline(true);
       await page.reload();
@@ -708,7 +768,10 @@ await check('the start gate asks for a tap on a touch screen', async () => {
       {contextOptions: {hasTouch: true, isMobile: true, viewport: {width: 800, height: 1000}}});
   await page.waitForFunction(() => window.brinemark.phase === 'ready', null, {timeout: 30000});
   const gate = await page.evaluate(() => document.getElementById('gate-text').textContent);
-  expect(gate === 'Tap or press a key to start', 'the gate says ' + gate);
+  // Only Chromium is told that its screen is a touch screen (engine.cannot.touchScreen); the
+  // others' pages ask for a click.
+  const asked = engine.cannot.touchScreen ? 'Click or press a key to start' : 'Tap or press a key to start';
+  expect(gate === asked, 'the gate says ' + gate);
   await context.close();
 });
 
@@ -853,7 +916,7 @@ await check('no error reached the console and no request left the page\'s origin
   expect(problems.length === 0, problems.join('\n'));
 });
 
-await browser.close();
+await engine.close();
 server.close();
 fs.rmSync(scratch, {recursive: true, force: true});
 console.log(passed + ' passed, ' + failed + ' failed');

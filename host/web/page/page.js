@@ -493,11 +493,15 @@ function showTouchPanel(shown) {
   layout();
 }
 $('touch-toggle').addEventListener('click', () => showTouchPanel($('touch').hidden));
-// A touch screen with no keyboard gets the panel at once.
+// A touch screen with no keyboard gets the panel at once; another at its first touch, told by
+// the pointer's type (desktop Firefox gives a touch screen's touches no touch events).
 if (window.matchMedia && matchMedia('(pointer: coarse)').matches) showTouchPanel(true);
-window.addEventListener('touchstart', () => {
+function firstTouch(event) {
+  if (event.pointerType !== 'touch') return;
+  window.removeEventListener('pointerdown', firstTouch, true);
   if ($('touch').hidden) showTouchPanel(true);
-}, {once: true, passive: true});
+}
+window.addEventListener('pointerdown', firstTouch, {capture: true, passive: true});
 
 // A game controller, once the player has switched them on: its keys are the game's, as the touch
 // panel's are; its Start button is the page's pause.
