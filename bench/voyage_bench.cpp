@@ -109,25 +109,30 @@ const Recorded& recordedVoyage(size_t count) {
 
 using bench::peakMegabytes;
 
+// Plays `voyage` headless from a fresh player directory to the end of its log; the steps it took.
+uint64_t replayed(const Voyage& voyage, const fs::path& dir) {
+    fs::remove(dir / "rec.dat");
+    HeadlessHost host(HeadlessHost::Options{dir, "10:00:07", voyage.model, false, false});
+    Machine machine(host);
+    VoyagePlayer player(voyage, [] { throw HostStop{0}; });
+    machine.keyboard().setFeed(&player);
+    host.setIdle([&player] { player.gameWaits(); });
+    Game game(machine);
+    try {
+        runGame(game);
+    } catch (const HostStop&) {
+    }
+    machine.keyboard().setFeed(nullptr);
+    return machine.keyboard().steps();
+}
+
 void BM_ReplayVoyageHeadless(benchmark::State& state) {
     const Recorded& recorded = recordedVoyage(static_cast<size_t>(state.range(0)));
     const fs::path dir = dataDirectory();
     const double before = peakMegabytes();
     for (auto _ : state) {
         const Voyage voyage = std::get<Voyage>(parseVoyage(recorded.log));
-        fs::remove(dir / "rec.dat");
-        HeadlessHost host(HeadlessHost::Options{dir, "10:00:07", voyage.model, false, false});
-        Machine machine(host);
-        VoyagePlayer player(voyage, [] { throw HostStop{0}; });
-        machine.keyboard().setFeed(&player);
-        host.setIdle([&player] { player.gameWaits(); });
-        Game game(machine);
-        try {
-            runGame(game);
-        } catch (const HostStop&) {
-        }
-        machine.keyboard().setFeed(nullptr);
-        benchmark::DoNotOptimize(machine.display().memory().data());
+        benchmark::DoNotOptimize(replayed(voyage, dir));
     }
     state.counters["log_kb"] = static_cast<double>(recorded.log.size()) / 1024.0;
     state.counters["peak_growth_mb"] = peakMegabytes() - before;
@@ -188,19 +193,7 @@ void BM_ReplayLogAtTheStepBound(benchmark::State& state) {
     const double before = peakMegabytes();
     for (auto _ : state) {
         const Voyage voyage = std::get<Voyage>(parseVoyage(log));
-        fs::remove(dir / "rec.dat");
-        HeadlessHost host(HeadlessHost::Options{dir, "10:00:07", voyage.model, false, false});
-        Machine machine(host);
-        VoyagePlayer player(voyage, [] { throw HostStop{0}; });
-        machine.keyboard().setFeed(&player);
-        host.setIdle([&player] { player.gameWaits(); });
-        Game game(machine);
-        try {
-            runGame(game);
-        } catch (const HostStop&) {
-        }
-        machine.keyboard().setFeed(nullptr);
-        state.counters["steps"] = static_cast<double>(machine.keyboard().steps());
+        state.counters["steps"] = static_cast<double>(replayed(voyage, dir));
     }
     state.counters["peak_growth_mb"] = peakMegabytes() - before;
     state.SetComplexityN(state.range(0));
