@@ -1,7 +1,7 @@
 // The voyage is played on the headless host with the log's keys at their steps, as the runner plays
 // it, and its phases are watched between one and the next: where the ship stands when a phase
-// begins, which harbour it enters, which ship it fights. The phases run through the same dispatch
-// as the play loop's (runPhase), so the game plays exactly as the runner plays it.
+// begins, which harbour it enters, which ship it fights. The phases run in the play loop itself
+// (runGame), so the game plays exactly as the runner plays it.
 #include "album/voyage_pictures.h"
 
 #include <algorithm>
@@ -15,7 +15,6 @@
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "play/play_loop.h"
-#include "ports/help_library.h"
 #include "voyage/voyage_host.h"
 
 namespace bm {
@@ -136,16 +135,7 @@ class RouteWatch {
 
 // The play loop's own loop, with a look at each phase before it runs.
 void playWatched(Game& game, RouteWatch& watch) {
-    game.helpKey = helpLibrary;
-    Phase phase = Phase::Startup;
-    while (phase != Phase::Exit) {
-        watch.see(phase, game.s);
-        try {
-            phase = runPhase(phase, game);
-        } catch (const Handover& handover) {
-            phase = handover.next;
-        }
-    }
+    runGame(game, Phase::Startup, [&watch](Phase phase, const Game& g) { watch.see(phase, g.s); });
 }
 
 // Between the log's keys and the keyboard: counts the keyboard found empty while the game waits

@@ -10,7 +10,6 @@
 #include "host/headless/headless_host.h"
 #include "platform/numbers.h"
 #include "play/play_loop.h"
-#include "ports/help_library.h"
 #include "voyage/voyage_host.h"
 
 namespace bm {
@@ -103,20 +102,12 @@ VoyageFacts voyageFacts(const Voyage& voyage, FileStore& data) {
     machine.keyboard().setFeed(&player);
     host.setIdle([&player] { player.gameWaits(); });
     Game game(machine);
-    Phase phase = Phase::Startup;
-    Phase last = phase;
-    // The play loop's own loop, keeping the phase the game came to its end by.
+    // The phase the game came to its end by: the last before its closing tones and sequence.
+    Phase last = Phase::Startup;
     try {
-        game.helpKey = helpLibrary;
-        while (phase != Phase::Exit) {
-            try {
-                phase = runPhase(phase, game);
-            } catch (const Handover& handover) {
-                phase = handover.next;
-            }
-            if (phase != Phase::SinkingTones && phase != Phase::ClosingSequence && phase != Phase::Exit)
-                last = phase;
-        }
+        runGame(game, Phase::Startup, [&last](Phase phase, const Game&) {
+            if (phase != Phase::SinkingTones && phase != Phase::ClosingSequence) last = phase;
+        });
     } catch (const HostStop&) {
     } catch (const PlatformError&) {
     }

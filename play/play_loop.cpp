@@ -71,7 +71,7 @@ Phase runPhase(Phase phase, Game& game) {
     return Phase::Exit;
 }
 
-void runGame(Game& game, Phase first) {
+void runGame(Game& game, Phase first, const std::function<void(Phase, const Game&)>& beforePhase) {
     game.helpKey = [](Game& g) {
         // Noted for the hosts while it is shown, however the library is left.
         g.inHelp = true;
@@ -87,6 +87,7 @@ void runGame(Game& game, Phase first) {
     Phase phase = first;
     while (phase != Phase::Exit) {
         game.phase = phase;
+        if (beforePhase) beforePhase(phase, game);
         try {
             phase = runPhase(phase, game);
         } catch (const Handover& handover) {
