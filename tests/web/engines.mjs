@@ -546,7 +546,7 @@ async function webkitEngine({origin, problems, serverOffline}) {
       waitForFunction: async (fn, arg, options = {}) => {
         const timeout = options.timeout ?? 30000;
         const source = typeof fn === 'string' ? '() => (' + fn + ')' : fn.toString();
-        const waited = await evaluate(async ([source, value, limit]) => {
+        const wait = () => evaluate(async ([source, value, limit]) => {
           const test = (0, eval)('(' + source + ')');
           const until = Date.now() + limit;
           for (;;) {
@@ -555,6 +555,16 @@ async function webkitEngine({origin, problems, serverOffline}) {
             await new Promise((resolve) => setTimeout(resolve, 20));
           }
         }, [source, arg === undefined ? null : arg, timeout]);
+        // WebKitGTK's driver now and then cannot read back the answer of a long script ("Could not
+        // parse script result", once in a full run of the tests): the wait, which changes nothing
+        // in the page, is asked again once.
+        let waited;
+        try {
+          waited = await wait();
+        } catch (error) {
+          if (!/Could not parse script result/.test(String(error))) throw error;
+          waited = await wait();
+        }
         if (!waited) throw new Error('waitForFunction: ' + timeout + ' ms passed waiting for ' + fn);
       },
       addInitScript: async (script, arg) => {
